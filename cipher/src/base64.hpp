@@ -1,0 +1,44 @@
+// The Base64 text form of cipher bytes. The encoder writes standard padded
+// Base64 (RFC 4648, section 4, no line breaks). The decoder is lenient: it
+// checks only that the length is a multiple of 4, reads every character it
+// does not know ("/" and "=" included) as 63, and lets the last group's third
+// and fourth characters alone decide whether it carries 1, 2 or 3 bytes.
+#ifndef VANTOK_BASE64_HPP
+#define VANTOK_BASE64_HPP
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace vantok {
+
+inline constexpr std::string_view Base64Alphabet =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+inline constexpr std::string_view IncorrectFormatMessage = "Base64: Incorrect string format";
+
+// The number of characters EncodeBase64 writes for `byteCount` bytes:
+// 4 * ceil(byteCount / 3). Valid for byteCount up to MaxEncodableLength.
+constexpr std::size_t EncodedLength(std::size_t byteCount) {
+    return byteCount / 3 * 4 + (byteCount % 3 != 0 ? 4 : 0);
+}
+inline constexpr std::size_t MaxEncodableLength = (SIZE_MAX - 4) / 4 * 3;
+
+// Writes the Base64 text of `bytes` into `text`, which holds exactly
+// EncodedLength(bytes.size()) characters. Splitting the bytes at multiples of
+// 3 and encoding the pieces one after another gives the same text.
+void EncodeBase64(std::span<const std::uint8_t> bytes, std::span<char> text);
+
+// The number of bytes `text` decodes to. Throws vantok::Exception with
+// IncorrectFormatMessage when its length is not a multiple of 4.
+std::size_t DecodedLength(std::string_view text);
+
+// Writes the bytes of `text` into `bytes`, which holds exactly
+// DecodedLength(text) bytes; `text` must have passed DecodedLength. The
+// output may start at the same address as the text (decoding in place).
+void DecodeBase64(std::string_view text, std::span<std::uint8_t> bytes);
+
+}  // namespace vantok
+
+#endif  // VANTOK_BASE64_HPP

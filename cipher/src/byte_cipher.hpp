@@ -1,0 +1,31 @@
+// The keyed byte cipher: a stream cipher whose 16-bit key register is stirred
+// by every cipher byte. Each byte is XORed with the register's high byte, and
+// the register then steps to (k + c) * KeyMultiplier + KeyIncrement (mod 2^16)
+// with the cipher byte c. Both directions feed back the cipher byte, so they
+// step the register through the same values and undo each other.
+#ifndef VANTOK_BYTE_CIPHER_HPP
+#define VANTOK_BYTE_CIPHER_HPP
+
+#include <cstdint>
+#include <span>
+
+namespace vantok {
+
+// 1681: congruent to 1 mod 4, so with the odd increment the register step is
+// a full-period map of the 65536 key values.
+inline constexpr std::uint16_t KeyMultiplier = 0x0691;
+inline constexpr std::uint16_t KeyIncrement = 0x0813;
+
+// Enciphers `plain` into `cipher` (same length; the two may be the same
+// buffer) starting from register value `key`, and returns the register after
+// the last byte, so that a long text can be enciphered piece by piece.
+std::uint16_t EncipherBytes(std::span<const std::uint8_t> plain, std::uint16_t key,
+                            std::span<std::uint8_t> cipher);
+
+// The inverse of EncipherBytes for the same key; same conventions.
+std::uint16_t DecipherBytes(std::span<const std::uint8_t> cipher, std::uint16_t key,
+                            std::span<std::uint8_t> plain);
+
+}  // namespace vantok
+
+#endif  // VANTOK_BYTE_CIPHER_HPP

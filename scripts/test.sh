@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: the library under AddressSanitizer
+# and UndefinedBehaviorSanitizer, the fuzz targets for a bounded time, then
+# the whole Release build's test suite.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/ensure-packages cmake ninja-build g++ clang libclang-rt-14-dev \
+    libgtest-dev libbenchmark-dev python3
+
+fuzz_seconds=${VANTOK_FUZZ_SECONDS:-30}
+
+echo "== Library tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DVANTOK_SANITIZE=address,undefined -DVANTOK_BUILD_BENCHMARKS=OFF
+cmake --build build-sanitize
+ctest --test-dir build-sanitize -L cipher --output-on-failure -j "$(nproc)"
+
+echo "== Fuzzing Decrypt and the round trip for ${fuzz_seconds} s each"
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DVANTOK_BUILD_FUZZERS=ON -DBUILD_TESTING=OFF -DVANTOK_BUILD_BENCHMARKS=OFF
+cmake --build build-fuzz
+declare -A pids
+fuzzers=(decrypt_fuzzer roundtrip_fuzzer)
+for fuzzer in "${fuzzers[@]}"; do
+    mkdir -p "build-fuzz/corpus/$fuzzer"
+    build-fuzz/fuzz/$fuzzer -max_total_time="$fuzz_seconds" -print_final_stats=1 \
+        "build-fuzz/corpus/$fuzzer" >"build-fuzz/$fuzzer.log" 2>&1 &
+    pids[$fuzzer]=$!
+done
+status=0
+for fuzzer in "${fuzzers[@]}"; do
+    if ! wait "${pids[$fuzzer]}"; then
+        status=1
+        tail -n 40 "build-fuzz/$fuzzer.log"
+    fi
+done
+grep -h 'stat::number_of_executed_units' build-fuzz/*.log
+[ "$status" -eq 0 ] || { echo "fuzzing found a failure" >&2; exit 1; }
+
+echo "== Release build and all tests"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build build
+ctest --test-dir build --output-on-failure -j "$(nproc)"

@@ -1,0 +1,50 @@
+#include "StdCtrls.hpp"
+
+#include "AnsiCodePage.hpp"
+
+TLabel::TLabel(QWidget* parent) : QLabel(parent), TControl(static_cast<QLabel&>(*this)) {}
+
+AnsiString TLabel::Caption() const {
+    return ToAnsi(text());
+}
+
+void TLabel::SetProperty(const std::string& name, const PropertyValue& value) {
+    if (name == "Caption") setText(value.AsString());
+    else TControl::SetProperty(name, value);
+}
+
+TEdit::TEdit(QWidget* parent) : QLineEdit(parent), TControl(static_cast<QLineEdit&>(*this)) {
+    setAttribute(Qt::WA_InputMethodEnabled);
+}
+
+AnsiString TEdit::Text() const {
+    return ToAnsi(text());
+}
+
+void TEdit::SetText(const AnsiString& text) {
+    setText(FromAnsi(text));
+}
+
+void TEdit::SetProperty(const std::string& name, const PropertyValue& value) {
+    if (name == "Text") setText(value.AsString());
+    else if (name == "ImeName") imeName_ = value.AsString();
+    else TControl::SetProperty(name, value);
+}
+
+TButton::TButton(QWidget* parent) : QPushButton(parent), TControl(static_cast<QPushButton&>(*this)) {
+    connect(this, &QPushButton::clicked, this, [this] { Fire(OnClick); });
+}
+
+AnsiString TButton::Caption() const {
+    return ToAnsi(text());
+}
+
+void TButton::SetProperty(const std::string& name, const PropertyValue& value) {
+    if (name == "Caption") setText(value.AsString());
+    else TControl::SetProperty(name, value);
+}
+
+void TButton::SetEvent(const std::string& name, TNotifyEvent handler) {
+    if (name == "OnClick") OnClick = std::move(handler);
+    else TControl::SetEvent(name, std::move(handler));
+}

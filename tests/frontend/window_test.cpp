@@ -1,0 +1,199 @@
+// Drives the real main window, with the real libVantok.so beside this test
+// program, on Qt's offscreen platform.
+#include <QInputMethodEvent>
+#include <QtTest>
+#include <dlfcn.h>
+#include <memory>
+
+#include "Unit1.hpp"
+#include "message_boxes.hpp"
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TForm1, TFormDeleter> form;
+
+    void Click(TButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+    QStringList ClickShowingMessages(TButton* button) {
+        return MessageBoxesShownBy([&] { Click(button); });
+    }
+
+    // Types `text` into the box the way an input method delivers it: each
+    // character first composed (preedit), then committed.
+    static void ComposeInto(QWidget* box, const QString& text) {
+        for (const QChar c : text) {
+            QInputMethodEvent preedit(QString(c), {});
+            QApplication::sendEvent(box, &preedit);
+            QInputMethodEvent commit;
+            commit.setCommitString(QString(c));
+            QApplication::sendEvent(box, &commit);
+        }
+    }
+
+private slots:
+    void init() {
+        form.reset(new TForm1(nullptr));
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    }
+
+    void cleanup() { form.reset(); }
+
+    void startsWithTheKeyAndThreeEmptyBoxes() {
+        QCOMPARE(form->Edit4->text(), QString("37"));
+        QCOMPARE(form->Edit1->text(), QString());
+        QCOMPARE(form->Edit2->text(), QString());
+        QCOMPARE(form->Edit3->text(), QString());
+        QCOMPARE(form->windowTitle(), QString("Form1"));
+        QCOMPARE(form->Label1->text(), QString("공개키"));
+        QCOMPARE(form->Label2->text(), QString("입력"));
+        QCOMPARE(form->Label3->text(), QString("인코딩"));
+        QCOMPARE(form->Label4->text(), QString("디코딩"));
+        QCOMPARE(form->Button1->text(), QString("encoding"));
+        QCOMPARE(form->Button2->text(), QString("decoding"));
+    }
+
+    void layoutBindsEveryValue() {
+        // The offscreen platform draws no frame: outer and client size agree.
+        const double s = form->ScaleFactor();
+        QCOMPARE(form->frameGeometry(), QRect(225, 410, qRound(544 * s), qRound(336 * s)));
+        const struct {
+            QWidget* widget;
+            QRect stored;
+        } controls[] = {
+            {form->Label1, {200, 48, 36, 13}},  {form->Label2, {8, 88, 24, 13}},
+            {form->Label3, {8, 128, 36, 13}},   {form->Label4, {16, 184, 36, 13}},
+            {form->Edit1, {80, 88, 121, 21}},   {form->Edit2, {88, 128, 121, 21}},
+            {form->Edit4, {248, 48, 25, 21}},   {form->Button1, {248, 104, 75, 25}},
+            {form->Button2, {256, 168, 75, 25}}, {form->Edit3, {80, 176, 121, 21}},
+        };
+        for (const auto& c : controls) {
+            const QRect& r = c.stored;
+            QCOMPARE(c.widget->geometry(),
+                     QRect(qRound(r.x() * s), qRound(r.y() * s), qRound(r.width() * s),
+                           qRound(r.height() * s)));
+        }
+        // Scaling happens exactly when the real line height differs from 13.
+        QCOMPARE(s, QFontMetrics(form->font()).height() / 13.0);
+        QCOMPARE(form->font().pixelSize(), 11);
+        QCOMPARE(form->palette().color(QPalette::Window), QApplication::palette().color(QPalette::Button));
+
+        for (TEdit* edit : {form->Edit1, form->Edit2, form->Edit4, form->Edit3}) {
+            QCOMPARE(edit->ImeName(), QString("한국어(한글) (MS-IME98)"));
+            QVERIFY(edit->testAttribute(Qt::WA_InputMethodEnabled));
+            QCOMPARE(edit->maxLength(), 32767);  // Qt's default: no limit of ours
+            QVERIFY(!edit->isReadOnly());
+        }
+
+    }
+
+    void tabMovesThroughTheBoxesInTabOrder() {
+        QApplication::setActiveWindow(form.get());
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        form->Edit1->setFocus();
+        QWidget* order[] = {form->Edit2, form->Edit4, form->Button1, form->Button2, form->Edit3, form->Edit1};
+        for (QWidget* next : order) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), next);
+        }
+    }
+
+    void encodesThenDecodesTypedText() {
+        QTest::keyClicks(form->Edit1, "Hello, world");
+        Click(form->Button1);
+        QCOMPARE(form->Edit2->text(), QString("SLbnft5SUxrFrg9/"));
+        Click(form->Button2);
+        QCOMPARE(form->Edit3->text(), QString("Hello, world"));
+    }
+
+    void koreanTextCrossesAsCodePage949() {
+        form->Edit1->setFocus();
+        ComposeInto(form->Edit1, "한국어");
+        QCOMPARE(form->Edit1->text(), QString("한국어"));
+        Click(form->Button1);
+        // The cipher text of the code page 949 bytes C7 D1 B1 B9 BE EE.
+        QCOMPARE(form->Edit2->text(), QString("x8RrtR5j"));
+        Click(form->Button2);
+        QCOMPARE(form->Edit3->text(), QString("한국어"));
+    }
+
+    void emptyInputGivesEmptyCipherText() {
+        form->Edit2->setText("old");
+        Click(form->Button1);
+        QCOMPARE(form->Edit2->text(), QString());
+    }
+
+    void keysAlikeInTheirLowSixteenBitsDecodeAlike() {
+        form->Edit1->setText("low half");
+        Click(form->Button1);
+        for (const char* key : {"65573", "-65499", "37"}) {
+            form->Edit3->clear();
+            form->Edit4->setText(key);
+            Click(form->Button2);
+            QCOMPARE(form->Edit3->text(), QString("low half"));
+        }
+        form->Edit4->setText("38");
+        Click(form->Button2);
+        QVERIFY(form->Edit3->text() != QString("low half"));
+    }
+
+    void badKeyReportsTheConversionAndChangesNoBox_data() {
+        QTest::addColumn<QString>("key");
+        for (const char* key : {"abc", "", "2147483648", "1.5", " 37", "0x25"}) QTest::newRow(key) << QString(key);
+    }
+    void badKeyReportsTheConversionAndChangesNoBox() {
+        QFETCH(QString, key);
+        form->Edit1->setText("text");
+        form->Edit2->setText("Zm9v");
+        form->Edit3->setText("kept");
+        form->Edit4->setText(key);
+        for (TButton* button : {form->Button1, form->Button2}) {
+            const QStringList messages = ClickShowingMessages(button);
+            QCOMPARE(messages, QStringList{"'" + key + "' is not a valid integer value"});
+        }
+        QCOMPARE(form->Edit2->text(), QString("Zm9v"));
+        QCOMPARE(form->Edit3->text(), QString("kept"));
+    }
+
+    void malformedCipherTextIsReportedAndChangesNoBox() {
+        form->Edit2->setText("abcde");
+        form->Edit3->setText("kept");
+        QCOMPARE(ClickShowingMessages(form->Button2), QStringList{"Base64: Incorrect string format"});
+        QCOMPARE(form->Edit3->text(), QString("kept"));
+        // The window carries on.
+        form->Edit2->setText("Zm9v");
+        QCOMPARE(ClickShowingMessages(form->Button2), QStringList{});
+    }
+
+    void textsOverNinetyNineBytesPassWhole() {
+        const QString text = QString("0123456789").repeated(15) + "끝";
+        form->Edit1->setText(text);
+        Click(form->Button1);
+        QCOMPARE(form->Edit2->text().size(), 4 * ((152 + 2) / 3));
+        Click(form->Button2);
+        QCOMPARE(form->Edit3->text(), text);
+    }
+
+    void characterOutsideCodePage949IsRefused() {
+        form->Edit1->setText("a😀b");
+        form->Edit2->setText("kept");
+        const QStringList messages = ClickShowingMessages(form->Button1);
+        QCOMPARE(messages, QStringList{"The character \"😀\" (U+1F600) cannot be written in code page 949"});
+        QCOMPARE(form->Edit2->text(), QString("kept"));
+    }
+
+    void undecodableResultBytesShowVisibly() {
+        // A cipher text whose plain bytes are not code page 949: FF 41 80.
+        void* library = dlopen("libVantok.so", RTLD_NOW | RTLD_LOCAL);
+        QVERIFY(library != nullptr);
+        auto encrypt = reinterpret_cast<CipherProc>(dlsym(library, "Encrypt"));
+        form->Edit2->setText(QString::fromLatin1(encrypt("\xff" "A\x80", 37)));
+        dlclose(library);
+        Click(form->Button2);
+        QCOMPARE(form->Edit3->text(), QString("\uFFFDA\uFFFD"));
+    }
+};
+
+QTEST_MAIN(WindowTest)
+#include "window_test.moc"

@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# Builds the library and shows it at work: enciphers a text with a key and
-# deciphers it again.   scripts/run.sh [KEY TEXT]
+# Builds Pellum and the Vantok library and starts Pellum on this desktop.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/ensure-packages cmake ninja-build g++
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "Pellum needs a desktop: no display found (DISPLAY and WAYLAND_DISPLAY are not set)." >&2
+    exit 1
+fi
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DVANTOK_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build build --target roundtrip_c >/dev/null
-build/examples/roundtrip_c "${1:-37}" "${2:-Hello, world}"
+scripts/ensure-packages cmake ninja-build g++ qt6-base-dev fonts-nanum
+
+cmake -S . -B build-app -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DBUILD_TESTING=OFF -DVANTOK_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build build-app --target Pellum
+exec build-app/bin/Pellum

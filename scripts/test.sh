@@ -1,25 +1,28 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the library under AddressSanitizer
 # and UndefinedBehaviorSanitizer, the fuzz targets for a bounded time, then
-# the whole Release build's test suite.
+# the whole Release build's test suite, Pellum's window tests and its
+# end-to-end test in a virtual X server included. Needs no display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/ensure-packages cmake ninja-build g++ clang libclang-rt-14-dev \
-    libgtest-dev libbenchmark-dev python3
+    libgtest-dev libbenchmark-dev python3 qt6-base-dev fonts-nanum \
+    xvfb twm xdotool xclip x11-utils imagemagick
 
 fuzz_seconds=${VANTOK_FUZZ_SECONDS:-30}
 
 echo "== Library tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DVANTOK_SANITIZE=address,undefined -DVANTOK_BUILD_BENCHMARKS=OFF
+    -DVANTOK_SANITIZE=address,undefined -DVANTOK_BUILD_BENCHMARKS=OFF -DVANTOK_BUILD_PELLUM=OFF
 cmake --build build-sanitize
 ctest --test-dir build-sanitize -L cipher --output-on-failure -j "$(nproc)"
 
 echo "== Fuzzing Decrypt and the round trip for ${fuzz_seconds} s each"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DVANTOK_BUILD_FUZZERS=ON -DBUILD_TESTING=OFF -DVANTOK_BUILD_BENCHMARKS=OFF
+    -DVANTOK_BUILD_FUZZERS=ON -DBUILD_TESTING=OFF -DVANTOK_BUILD_BENCHMARKS=OFF \
+    -DVANTOK_BUILD_PELLUM=OFF
 cmake --build build-fuzz
 declare -A pids
 fuzzers=(decrypt_fuzzer roundtrip_fuzzer)
@@ -43,3 +46,4 @@ echo "== Release build and all tests"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build
 ctest --test-dir build --output-on-failure -j "$(nproc)"
+echo "Screenshot of Pellum under test: $PWD/build/artifacts/pellum-e2e.png"

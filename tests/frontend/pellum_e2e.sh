@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Starts the real Pellum in a real X server (Xvfb, with the twm window
+# manager drawing frames) and uses it as a person would: types into the
+# boxes, clicks the buttons, reads the boxes back through the clipboard, and
+# checks the window's outer and client geometry. Saves a screenshot.
+#
+#   pellum_e2e.sh PELLUM_BINARY SCREENSHOT_FILE
+set -euo pipefail
+
+pellum=$1
+screenshot=$2
+work=$(mktemp -d)
+export XDG_RUNTIME_DIR=$work
+pids=()
+cleanup() {
+    kill "${pids[@]}" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# A display of its own: Xvfb picks a free number and writes it to fd 3.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=:$(cat "$work/display")
+
+twm -f /dev/null >/dev/null 2>&1 &
+pids+=($!)
+"$pellum" >"$work/pellum.log" 2>&1 &
+pellum_pid=$!
+pids+=($pellum_pid)
+
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Form1$' | head -n 1)
+[ -n "$window" ] || fail "no window named Form1"
+sleep 0.5  # let the window manager settle the frame
+
+# --- Geometry: the frame, borders included, is 544 x 336, placed at
+# (225, 410) (twm puts the frame's inside edge at the requested point); the
+# client area is what the frame leaves.
+info() { xwininfo -id "$1" | sed -n "s/^ *$2: *//p"; }
+frame=$(xwininfo -tree -id "$window" | sed -n 's/^ *Parent window id: \(0x[0-9a-f]*\).*/\1/p')
+border=$(info "$frame" 'Border width')
+outer="$(info "$frame" 'Absolute upper-left X'),$(info "$frame" 'Absolute upper-left Y') $(( $(info "$frame" Width) + 2 * border ))x$(( $(info "$frame" Height) + 2 * border ))"
+client="$(info "$window" Width)x$(info "$window" Height)"
+echo "outer frame: $outer, client area: $client"
+[ "$outer" = "225,410 544x336" ] || fail "outer geometry is $outer"
+[ "$client" != "544x336" ] || fail "the client area takes the whole outer size: no frame was subtracted"
+
+# --- Acting on the window at its layout's client coordinates.
+click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep 0.2; }
+type_into() {  # x y text: replaces the box's text
+    click "$1" "$2"
+    xdotool key --clearmodifiers ctrl+a BackSpace
+    xdotool type --delay 30 "$3"
+}
+read_box() {  # x y: the box's text, copied to the clipboard
+    click "$1" "$2"
+    xdotool key --clearmodifiers ctrl+a ctrl+c
+    sleep 0.3
+    xclip -o -selection clipboard
+}
+edit1=(140 98); edit2=(148 138); edit3=(140 186); edit4=(260 58)
+encode=(285 116); decode=(293 180)
+
+type_into "${edit1[@]}" "Hello, world"
+click "${encode[@]}"
+cipher=$(read_box "${edit2[@]}")
+[ "$cipher" = "SLbnft5SUxrFrg9/" ] || fail "encoded box holds '$cipher'"
+click "${decode[@]}"
+plain=$(read_box "${edit3[@]}")
+[ "$plain" = "Hello, world" ] || fail "decoded box holds '$plain'"
+echo "round trip: 'Hello, world' -> '$cipher' -> '$plain'"
+
+# A key that is not a number: a message box, and the decoded box keeps its text.
+type_into "${edit4[@]}" "abc"
+click "${decode[@]}"
+box=$(timeout 10 xdotool search --sync --onlyvisible --name '^Pellum$' | head -n 1)
+[ -n "$box" ] || fail "no message box for the bad key"
+mkdir -p "$(dirname "$screenshot")"
+import -window root "$screenshot"
+xdotool key --clearmodifiers Return
+sleep 0.3
+plain=$(read_box "${edit3[@]}")
+[ "$plain" = "Hello, world" ] || fail "decoded box changed to '$plain' after the error"
+kill -0 "$pellum_pid" || fail "Pellum ended after the error"
+echo "bad key: message box shown, decoded box kept"
+echo "screenshot: $screenshot"
+echo "1 passed, 0 failed"

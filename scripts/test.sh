@@ -28,7 +28,7 @@ declare -A pids
 fuzzers=(decrypt_fuzzer roundtrip_fuzzer)
 for fuzzer in "${fuzzers[@]}"; do
     mkdir -p "build-fuzz/corpus/$fuzzer"
-    build-fuzz/fuzz/$fuzzer -max_total_time="$fuzz_seconds" -print_final_stats=1 \
+    build-fuzz/bin/$fuzzer -max_total_time="$fuzz_seconds" -print_final_stats=1 \
         "build-fuzz/corpus/$fuzzer" >"build-fuzz/$fuzzer.log" 2>&1 &
     pids[$fuzzer]=$!
 done

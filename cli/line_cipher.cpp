@@ -1,0 +1,65 @@
+#include "line_cipher.hpp"
+
+#include <vantok/vantok.h>
+
+namespace {
+
+// How many bytes a cipher text of a valid length carries: three a group, and
+// in the last group one when its third character is "=", two when only its
+// fourth is.
+std::size_t CarriedByteCount(std::string_view cipher) {
+    if (cipher.empty()) return 0;
+    const std::string_view last = cipher.substr(cipher.size() - 4);
+    const std::size_t lastCount = last[2] == '=' ? 1 : last[3] == '=' ? 2 : 3;
+    return (cipher.size() / 4 - 1) * 3 + lastCount;
+}
+
+}  // namespace
+
+LineCipher::LineCipher(Direction direction, std::int32_t key, const std::string& textCharset,
+                       const std::optional<std::string>& cipherCharset)
+    : direction_(direction), key_(key) {
+    if (cipherCharset && *cipherCharset != textCharset) {
+        toCipher_ = std::make_unique<CharsetConverter>(*cipherCharset, textCharset);
+        fromCipher_ = std::make_unique<CharsetConverter>(textCharset, *cipherCharset);
+    }
+}
+
+std::optional<std::string> LineCipher::Run(std::string_view line, std::string& result) {
+    // The library reads texts up to a zero byte: one inside a line would
+    // silently cut it short.
+    if (line.find('\0') != std::string_view::npos) return "the line holds a zero byte";
+    return direction_ == Direction::Encrypt ? Encrypt(line, result) : Decrypt(line, result);
+}
+
+std::optional<std::string> LineCipher::Encrypt(std::string_view line, std::string& result) {
+    if (toCipher_) {
+        if (auto error = toCipher_->Convert(line, scratch_)) return error;
+        line = scratch_;
+    } else {
+        scratch_.assign(line);
+    }
+    result = ::Encrypt(scratch_.c_str(), key_);
+    return std::nullopt;
+}
+
+std::optional<std::string> LineCipher::Decrypt(std::string_view line, std::string& result) {
+    // Checked here rather than caught, so that a malformed line costs no
+    // exception; the library refuses the same lines with the same message.
+    if (line.size() % 4 != 0) return "Base64: Incorrect string format";
+    scratch_.assign(line);
+    const char* plain = ::Decrypt(scratch_.c_str(), key_);
+    const std::string_view bytes(plain);
+    if (bytes.size() != CarriedByteCount(line)) {
+        return "the result holds a zero byte, so it would be cut short (wrong key?)";
+    }
+    if (bytes.find('\n') != std::string_view::npos) {
+        return "the result holds a line break, so it cannot be written as one line (wrong key?)";
+    }
+    if (fromCipher_) {
+        if (auto error = fromCipher_->Convert(bytes, result)) return "the result " + *error + " (wrong key?)";
+    } else {
+        result.assign(bytes);
+    }
+    return std::nullopt;
+}

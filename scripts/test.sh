@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 
 scripts/ensure-packages cmake ninja-build g++ clang libclang-rt-14-dev \
     libgtest-dev libbenchmark-dev python3 qt6-base-dev fonts-nanum \
-    xvfb twm xdotool xclip x11-utils imagemagick
+    pkg-config xvfb twm xdotool xclip x11-utils imagemagick
 
 fuzz_seconds=${VANTOK_FUZZ_SECONDS:-30}
 

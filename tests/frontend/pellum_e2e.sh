@@ -63,19 +63,28 @@ read_box() {  # x y: the box's text, copied to the clipboard
     click "$1" "$2"
     xdotool key --clearmodifiers ctrl+a ctrl+c
     sleep 0.3
-    xclip -o -selection clipboard
+    xclip -o -selection clipboard 2>/dev/null
+}
+box_shows() {  # x y expected: reads the box until it shows the text, for up to 10 s
+    local text
+    for _ in $(seq 20); do
+        text=$(read_box "$1" "$2")
+        [ "$text" = "$3" ] && return 0
+        sleep 0.5
+    done
+    echo "box at $1,$2 holds '$text', not '$3'" >&2
+    return 1
 }
 edit1=(140 98); edit2=(148 138); edit3=(140 186); edit4=(260 58)
 encode=(285 116); decode=(293 180)
 
 type_into "${edit1[@]}" "Hello, world"
+box_shows "${edit1[@]}" "Hello, world" || fail "typing into the input box"
 click "${encode[@]}"
-cipher=$(read_box "${edit2[@]}")
-[ "$cipher" = "SLbnft5SUxrFrg9/" ] || fail "encoded box holds '$cipher'"
+box_shows "${edit2[@]}" "SLbnft5SUxrFrg9/" || fail "encoding"
 click "${decode[@]}"
-plain=$(read_box "${edit3[@]}")
-[ "$plain" = "Hello, world" ] || fail "decoded box holds '$plain'"
-echo "round trip: 'Hello, world' -> '$cipher' -> '$plain'"
+box_shows "${edit3[@]}" "Hello, world" || fail "decoding"
+echo "round trip: 'Hello, world' -> 'SLbnft5SUxrFrg9/' -> 'Hello, world'"
 
 # A key that is not a number: a message box, and the decoded box keeps its text.
 type_into "${edit4[@]}" "abc"
@@ -86,8 +95,7 @@ mkdir -p "$(dirname "$screenshot")"
 import -window root "$screenshot"
 xdotool key --clearmodifiers Return
 sleep 0.3
-plain=$(read_box "${edit3[@]}")
-[ "$plain" = "Hello, world" ] || fail "decoded box changed to '$plain' after the error"
+box_shows "${edit3[@]}" "Hello, world" || fail "the decoded box changed after the error"
 kill -0 "$pellum_pid" || fail "Pellum ended after the error"
 echo "bad key: message box shown, decoded box kept"
 echo "screenshot: $screenshot"

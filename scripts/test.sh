@@ -45,5 +45,5 @@ grep -h 'stat::number_of_executed_units' build-fuzz/*.log
 echo "== Release build and all tests"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build
+echo "The end-to-end test saves a screenshot of Pellum to $PWD/build/artifacts/pellum-e2e.png"
 ctest --test-dir build --output-on-failure -j "$(nproc)"
-echo "Screenshot of Pellum under test: $PWD/build/artifacts/pellum-e2e.png"

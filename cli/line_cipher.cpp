@@ -2,7 +2,46 @@
 
 #include <vantok/vantok.h>
 
+#include <algorithm>
+#include <cstdio>
+
 namespace {
+
+// The bytes of a sequence, as "C7 D1", with the character itself when the
+// sequence is UTF-8 text.
+std::string Describe(std::string_view bytes, const std::string& charset) {
+    std::string hex;
+    for (unsigned char b : bytes) {
+        char two[4];
+        std::snprintf(two, sizeof two, "%s%02X", hex.empty() ? "" : " ", b);
+        hex += two;
+    }
+    std::string description;
+    if (charset == "UTF-8") description.append("\"").append(bytes).append("\" (bytes ").append(hex).append(")");
+    else description.append("bytes ").append(hex);
+    return description;
+}
+
+std::size_t Utf8SequenceLength(unsigned char lead) {
+    if ((lead & 0xE0) == 0xC0) return 2;
+    if ((lead & 0xF0) == 0xE0) return 3;
+    if ((lead & 0xF8) == 0xF0) return 4;
+    return 1;
+}
+
+// Converts `text` into `out`, or says which character did not convert.
+std::optional<std::string> ConvertLine(CharsetConverter& converter, std::string_view text, std::string& out) {
+    out.clear();
+    const auto stop = converter.Convert(text, out);
+    if (!stop) return std::nullopt;
+    const std::size_t guess =
+        converter.From() == "UTF-8" ? Utf8SequenceLength(static_cast<unsigned char>(text[stop->offset])) : 2;
+    const std::size_t length = std::min(guess, text.size() - stop->offset);
+    return std::string(stop->incomplete ? "incomplete character" : "character") + " " +
+           Describe(text.substr(stop->offset, length), converter.From()) + " at byte " +
+           std::to_string(stop->offset + 1) + " cannot be converted from " + converter.From() + " to " +
+           converter.To();
+}
 
 // How many bytes a cipher text of a valid length carries: three a group, and
 // in the last group one when its third character is "=", two when only its
@@ -34,7 +73,7 @@ std::optional<std::string> LineCipher::Run(std::string_view line, std::string& r
 
 std::optional<std::string> LineCipher::Encrypt(std::string_view line, std::string& result) {
     if (toCipher_) {
-        if (auto error = toCipher_->Convert(line, scratch_)) return error;
+        if (auto error = ConvertLine(*toCipher_, line, scratch_)) return error;
         line = scratch_;
     } else {
         scratch_.assign(line);
@@ -57,7 +96,7 @@ std::optional<std::string> LineCipher::Decrypt(std::string_view line, std::strin
         return "the result holds a line break, so it cannot be written as one line (wrong key?)";
     }
     if (fromCipher_) {
-        if (auto error = fromCipher_->Convert(bytes, result)) return "the result " + *error + " (wrong key?)";
+        if (auto error = ConvertLine(*fromCipher_, bytes, result)) return "the result " + *error + " (wrong key?)";
     } else {
         result.assign(bytes);
     }

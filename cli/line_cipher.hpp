@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "charset.hpp"
+#include "CharsetConverter.hpp"
 
 enum class Direction { Encrypt, Decrypt };
 

@@ -5,12 +5,11 @@
 
 #include <charconv>
 #include <clocale>
-#include <cstdio>
+#include <cerrno>
 #include <cstring>
 #include <iostream>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "line_cipher.hpp"
 

@@ -50,10 +50,11 @@ void TControl::SetProperty(const std::string& name, const PropertyValue& value) 
         w.setPalette(palette);
         w.setAutoFillBackground(true);
     } else if (name == "Font.Color") {
+        const QColor color = ColorOf(value);
         QPalette palette = w.palette();
-        palette.setColor(QPalette::WindowText, ColorOf(value));
-        palette.setColor(QPalette::Text, ColorOf(value));
-        palette.setColor(QPalette::ButtonText, ColorOf(value));
+        for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+            palette.setColor(role, color);
+        }
         w.setPalette(palette);
     } else if (name == "Font.Name") {
         QFont font = w.font();

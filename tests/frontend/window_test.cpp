@@ -5,19 +5,14 @@
 #include <dlfcn.h>
 #include <memory>
 
-#include "Unit1.hpp"
-#include "message_boxes.hpp"
+#include "window_testing.hpp"
 
 class WindowTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TForm1, TFormDeleter> form;
+    MainWindow form;
 
     void Click(TButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
-
-    QStringList ClickShowingMessages(TButton* button) {
-        return MessageBoxesShownBy([&] { Click(button); });
-    }
 
     // Types `text` into the box the way an input method delivers it: each
     // character first composed (preedit), then committed.
@@ -33,9 +28,8 @@ class WindowTest : public QObject {
 
 private slots:
     void init() {
-        form.reset(new TForm1(nullptr));
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form = ShowMainWindow();
+        QVERIFY(form);
     }
 
     void cleanup() { form.reset(); }
@@ -149,7 +143,7 @@ private slots:
         form->Edit3->setText("kept");
         form->Edit4->setText(key);
         for (TButton* button : {form->Button1, form->Button2}) {
-            const QStringList messages = ClickShowingMessages(button);
+            const QStringList messages = MessagesFromClicking(button);
             QCOMPARE(messages, QStringList{"'" + key + "' is not a valid integer value"});
         }
         QCOMPARE(form->Edit2->text(), QString("Zm9v"));
@@ -159,11 +153,11 @@ private slots:
     void malformedCipherTextIsReportedAndChangesNoBox() {
         form->Edit2->setText("abcde");
         form->Edit3->setText("kept");
-        QCOMPARE(ClickShowingMessages(form->Button2), QStringList{"Base64: Incorrect string format"});
+        QCOMPARE(MessagesFromClicking(form->Button2), QStringList{"Base64: Incorrect string format"});
         QCOMPARE(form->Edit3->text(), QString("kept"));
         // The window carries on.
         form->Edit2->setText("Zm9v");
-        QCOMPARE(ClickShowingMessages(form->Button2), QStringList{});
+        QCOMPARE(MessagesFromClicking(form->Button2), QStringList{});
     }
 
     void textsOverNinetyNineBytesPassWhole() {
@@ -178,7 +172,7 @@ private slots:
     void characterOutsideCodePage949IsRefused() {
         form->Edit1->setText("a😀b");
         form->Edit2->setText("kept");
-        const QStringList messages = ClickShowingMessages(form->Button1);
+        const QStringList messages = MessagesFromClicking(form->Button1);
         QCOMPARE(messages, QStringList{"The character \"😀\" (U+1F600) cannot be written in code page 949"});
         QCOMPARE(form->Edit2->text(), QString("kept"));
     }

@@ -1,0 +1,36 @@
+#include "CharsetConverter.hpp"
+
+#include <cerrno>
+#include <stdexcept>
+
+CharsetConverter::CharsetConverter(const std::string& to, const std::string& from)
+    : cd_(iconv_open(to.c_str(), from.c_str())), from_(from), to_(to) {
+    if (cd_ == reinterpret_cast<iconv_t>(-1)) {
+        throw std::runtime_error("no conversion from character set " + from + " to " + to);
+    }
+}
+
+CharsetConverter::~CharsetConverter() {
+    iconv_close(cd_);
+}
+
+std::optional<CharsetConverter::Stop> CharsetConverter::Convert(std::string_view text, std::string& out) {
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
+    char* in = const_cast<char*>(text.data());        // iconv does not write through it
+    std::size_t inLeft = text.size();
+    char buffer[4096];
+    for (;;) {
+        char* at = buffer;
+        std::size_t room = sizeof buffer;
+        const bool flushing = inLeft == 0;
+        const std::size_t result =
+            flushing ? iconv(cd_, nullptr, nullptr, &at, &room) : iconv(cd_, &in, &inLeft, &at, &room);
+        out.append(buffer, static_cast<std::size_t>(at - buffer));
+        if (result != static_cast<std::size_t>(-1)) {
+            if (flushing) return std::nullopt;
+            continue;
+        }
+        if (errno == E2BIG) continue;
+        return Stop{static_cast<std::size_t>(in - text.data()), errno == EINVAL};
+    }
+}

@@ -1,0 +1,42 @@
+// Conversion of text between two character sets through iconv. It converts
+// up to the first byte sequence that does not convert and says where that
+// is; what to do about it (refuse, replace, explain) is the caller's choice.
+#ifndef CHARSET_CHARSETCONVERTER_HPP
+#define CHARSET_CHARSETCONVERTER_HPP
+
+#include <iconv.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+class CharsetConverter {
+public:
+    // Throws std::runtime_error when iconv knows no conversion between them.
+    CharsetConverter(const std::string& to, const std::string& from);
+    ~CharsetConverter();
+    CharsetConverter(const CharsetConverter&) = delete;
+    CharsetConverter& operator=(const CharsetConverter&) = delete;
+
+    const std::string& From() const { return from_; }
+    const std::string& To() const { return to_; }
+
+    // Where a conversion stopped: the offset in the input of the sequence
+    // that did not convert, and whether the input ended inside it.
+    struct Stop {
+        std::size_t offset;
+        bool incomplete;
+    };
+
+    // Appends the conversion of `text` to `out`. Returns nothing when all of
+    // it converted, else where it stopped; `out` then holds the conversion of
+    // the input before that point.
+    std::optional<Stop> Convert(std::string_view text, std::string& out);
+
+private:
+    iconv_t cd_;
+    std::string from_;
+    std::string to_;
+};
+
+#endif  // CHARSET_CHARSETCONVERTER_HPP

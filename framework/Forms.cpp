@@ -210,6 +210,7 @@ void TApplication::Run() {
         QApplication::exec();
     }
     while (!forms_.empty()) forms_.pop_back();
+    app_.reset();  // the toolkit ends before the program does
 }
 
 void TApplication::HandleException(const std::exception& e) {

@@ -84,7 +84,8 @@ public:
         forms_.push_back(std::move(form));
     }
 
-    // Shows the main form and runs the message loop until it closes.
+    // Shows the main form and runs the message loop until it closes, then
+    // destroys the forms and shuts the toolkit down.
     void Run();
 
     // The top-level error handler: reports an error that escaped an event

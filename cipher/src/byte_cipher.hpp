@@ -9,12 +9,9 @@
 #include <cstdint>
 #include <span>
 
-namespace vantok {
+#include "key_register.hpp"
 
-// 1681: congruent to 1 mod 4, so with the odd increment the register step is
-// a full-period map of the 65536 key values.
-inline constexpr std::uint16_t KeyMultiplier = 0x0691;
-inline constexpr std::uint16_t KeyIncrement = 0x0813;
+namespace vantok {
 
 // Enciphers `plain` into `cipher` (same length; the two may be the same
 // buffer) starting from register value `key`, and returns the register after

@@ -1,0 +1,181 @@
+// The AVX2 kernels: Base64 24 bytes (32 characters) at a time, deciphering
+// 16 bytes at a time in 16-bit lanes. Ends shorter than a vector go to the
+// scalar kernels.
+#include <immintrin.h>
+
+#include "arch/decipher_scan.hpp"
+#include "arch/encrypt_loop.hpp"
+#include "kernels.hpp"
+
+namespace vantok::avx2 {
+namespace {
+
+// Encoding. Each group of three bytes b0 b1 b2 is spread over a 32-bit lane
+// as b1 b0 b2 b1, so that its 16-bit halves hold b0b1 and b1b2; one
+// multiply-high and one multiply-low then move each six-bit index into a
+// byte of its own. Reads 28 bytes.
+__m256i SixBitIndices(const std::uint8_t* in) {
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 12));
+    const __m256i bytes = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+    const __m256i spread = _mm256_shuffle_epi8(
+        bytes, _mm256_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10,  //
+                                1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10));
+    const __m256i first = _mm256_mulhi_epu16(_mm256_and_si256(spread, _mm256_set1_epi32(0x0fc0fc00)),
+                                             _mm256_set1_epi32(0x04000040));
+    const __m256i second = _mm256_mullo_epi16(_mm256_and_si256(spread, _mm256_set1_epi32(0x003f03f0)),
+                                              _mm256_set1_epi32(0x01000010));
+    return _mm256_or_si256(first, second);
+}
+
+// Index to character: the alphabet is five runs (A-Z, a-z, 0-9, "+", "/"),
+// each a constant offset from its indices. A saturating subtract and one
+// compare pick the run, and a 16-entry lookup gives its offset.
+__m256i AlphabetCharacters(__m256i indices) {
+    __m256i run = _mm256_subs_epu8(indices, _mm256_set1_epi8(51));  // 0 below 52, then 1..12
+    const __m256i upper = _mm256_cmpgt_epi8(_mm256_set1_epi8(26), indices);
+    run = _mm256_or_si256(run, _mm256_and_si256(upper, _mm256_set1_epi8(13)));
+    const __m256i offsets = _mm256_setr_epi8(
+        'a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+        '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0,  //
+        'a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+        '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0);
+    return _mm256_add_epi8(indices, _mm256_shuffle_epi8(offsets, run));
+}
+
+constexpr std::size_t EncodeStepBytes = 24;
+constexpr std::size_t EncodeStepChars = 32;
+
+void EncodeStep(const std::uint8_t* in, char* out) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), AlphabetCharacters(SixBitIndices(in)));
+}
+
+struct Codec {
+    static void EncodeBlock(const std::uint8_t* cipher, char* text) {
+        EncodeStep(cipher, text);
+        EncodeStep(cipher + EncodeStepBytes, text + EncodeStepChars);
+    }
+    static void EncodeTail(const std::uint8_t* cipher, std::size_t n, char* text) {
+        if (n >= EncodeStepBytes) {
+            EncodeStep(cipher, text);
+            cipher += EncodeStepBytes;
+            text += EncodeStepChars;
+            n -= EncodeStepBytes;
+        }
+        scalar::Encode(cipher, n, text);
+    }
+};
+
+std::uint16_t Encrypt(const std::uint8_t* plain, std::size_t n, std::uint16_t key, char* text) {
+    return EncryptBlocks<Codec>(plain, n, key, text);
+}
+
+// Decoding. A character's class comes from two 16-entry lookups, one by its
+// low and one by its high four bits, which share a bit only for characters
+// of the alphabet; those get their value by adding an offset that depends on
+// the high four bits, and everything else becomes 63. Bytes from 128 up look
+// up 0 and are never in the alphabet.
+__m256i SixBitValues(__m256i chars) {
+    // Classes: 1 "+" (high 2), 2 digits (high 3), 4 letters after "@" and
+    // "`" (high 4 and 6), 8 letters up to "Z" and "z" (high 5 and 7).
+    const __m256i byLow = _mm256_setr_epi8(
+        0x0a, 0x0e, 0x0e, 0x0e, 0x0e, 0x0e, 0x0e, 0x0e, 0x0e, 0x0e, 0x0c, 0x05, 0x04, 0x04, 0x04, 0x04,
+        0x0a, 0x0e, 0x0e, 0x0e, 0x0e, 0x0e, 0x0e, 0x0e, 0x0e, 0x0e, 0x0c, 0x05, 0x04, 0x04, 0x04, 0x04);
+    const __m256i byHigh = _mm256_setr_epi8(
+        0, 0, 1, 2, 4, 8, 4, 8, 0, 0, 0, 0, 0, 0, 0, 0,  //
+        0, 0, 1, 2, 4, 8, 4, 8, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m256i offsets = _mm256_setr_epi8(
+        0, 0, 62 - '+', 52 - '0', -'A', -'A', 26 - 'a', 26 - 'a', 0, 0, 0, 0, 0, 0, 0, 0,  //
+        0, 0, 62 - '+', 52 - '0', -'A', -'A', 26 - 'a', 26 - 'a', 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m256i high = _mm256_and_si256(_mm256_srli_epi16(chars, 4), _mm256_set1_epi8(0x0f));
+    const __m256i classes =
+        _mm256_and_si256(_mm256_shuffle_epi8(byLow, chars), _mm256_shuffle_epi8(byHigh, high));
+    const __m256i unknown = _mm256_cmpeq_epi8(classes, _mm256_setzero_si256());
+    const __m256i values = _mm256_add_epi8(chars, _mm256_shuffle_epi8(offsets, high));
+    return _mm256_blendv_epi8(values, _mm256_set1_epi8(63), unknown);
+}
+
+constexpr std::size_t DecodeStepGroups = 8;
+
+// 32 characters to 24 bytes.
+void DecodeStep(const char* in, std::uint8_t* out) {
+    const __m256i values = SixBitValues(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)));
+    // Merge pairs of six-bit values into 12 bits, then pairs of those into
+    // the group's 24 bits, and gather the three bytes of each group.
+    const __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
+    const __m256i groups = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
+    const __m256i laneBytes = _mm256_shuffle_epi8(
+        groups, _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1,  //
+                                 2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
+    const __m256i bytes = _mm256_permutevar8x32_epi32(laneBytes, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(bytes));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), _mm256_extracti128_si256(bytes, 1));
+}
+
+void DecodeGroups(const char* text, std::size_t groups, std::uint8_t* bytes) {
+    for (; groups >= DecodeStepGroups; groups -= DecodeStepGroups) {
+        DecodeStep(text, bytes);
+        text += 4 * DecodeStepGroups;
+        bytes += 3 * DecodeStepGroups;
+    }
+    scalar::DecodeGroups(text, groups, bytes);
+}
+
+// Deciphering, 16 bytes a step (see decipher_scan.hpp).
+constexpr std::size_t Lanes = 16;
+constexpr ScanConstants<Lanes> Scan = MakeScanConstants<Lanes>();
+
+__m256i LoadLanes(const std::uint16_t* values) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values));
+}
+
+// Every 128-bit half filled with its own last 16-bit lane.
+__m256i HalvesOfLastLane(__m256i x) {
+    return _mm256_shuffle_epi8(x, _mm256_set1_epi16(0x0f0e));
+}
+
+__m256i PrefixSum(__m256i x) {
+    x = _mm256_add_epi16(x, _mm256_slli_si256(x, 2));
+    x = _mm256_add_epi16(x, _mm256_slli_si256(x, 4));
+    x = _mm256_add_epi16(x, _mm256_slli_si256(x, 8));
+    const __m256i lowTotal = HalvesOfLastLane(x);
+    return _mm256_add_epi16(x, _mm256_permute2x128_si256(lowTotal, lowTotal, 0x08));
+}
+
+// The sums shifted up one lane: the sum of the lanes before each one.
+__m256i SumsBefore(__m256i sums) {
+    return _mm256_alignr_epi8(sums, _mm256_permute2x128_si256(sums, sums, 0x08), 14);
+}
+
+__m256i Total(__m256i sums) {
+    const __m256i last = HalvesOfLastLane(sums);
+    return _mm256_permute2x128_si256(last, last, 0x11);
+}
+
+std::uint16_t Decipher(const std::uint8_t* cipher, std::size_t n, std::uint16_t key,
+                       std::uint8_t* plain) {
+    const __m256i power = LoadLanes(Scan.power);
+    const __m256i inversePower = LoadLanes(Scan.inversePower);
+    const __m256i offset = LoadLanes(Scan.offset);
+    const __m256i blockPower = _mm256_set1_epi16(static_cast<short>(Scan.blockPower));
+    __m256i k = _mm256_set1_epi16(static_cast<short>(key));
+    std::size_t i = 0;
+    for (; i + Lanes <= n; i += Lanes) {
+        const __m256i c =
+            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cipher + i)));
+        const __m256i sums = PrefixSum(_mm256_add_epi16(_mm256_mullo_epi16(c, inversePower), offset));
+        const __m256i keys = _mm256_mullo_epi16(power, _mm256_add_epi16(k, SumsBefore(sums)));
+        const __m256i p = _mm256_xor_si256(c, _mm256_srli_epi16(keys, 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(plain + i),
+                         _mm_packus_epi16(_mm256_castsi256_si128(p), _mm256_extracti128_si256(p, 1)));
+        k = _mm256_mullo_epi16(blockPower, _mm256_add_epi16(k, Total(sums)));
+    }
+    key = static_cast<std::uint16_t>(_mm_cvtsi128_si32(_mm256_castsi256_si128(k)));
+    return scalar::Decipher(cipher + i, n - i, key, plain + i);
+}
+
+}  // namespace
+
+const Kernels kernels{"avx2", Encrypt, DecodeGroups, Decipher};
+
+}  // namespace vantok::avx2

@@ -1,0 +1,38 @@
+// Which kernels the library runs. The fastest table the processor supports
+// is chosen once, on first use; UsePath switches to another one so that the
+// tests and the benchmark can run every path on any machine that has it.
+// None of this is exported from the library.
+#ifndef VANTOK_DISPATCH_HPP
+#define VANTOK_DISPATCH_HPP
+
+#include <array>
+
+#include "kernels.hpp"
+
+namespace vantok {
+
+enum class Path { Scalar, Avx2, Avx512 };
+
+// Slowest first.
+inline constexpr std::array AllPaths = {Path::Scalar, Path::Avx2, Path::Avx512};
+
+// Whether this processor (and the operating system) can run `path`.
+bool IsSupported(Path path);
+
+// The fastest path this processor can run: the one in use unless UsePath
+// says otherwise.
+Path FastestPath();
+
+// The kernels of `path`, whether or not the processor supports them.
+const Kernels& KernelsOf(Path path);
+
+// The kernels in use.
+const Kernels& ActiveKernels();
+
+// Makes `path` the one in use for every thread. Returns false, changing
+// nothing, when the processor cannot run it.
+bool UsePath(Path path);
+
+}  // namespace vantok
+
+#endif  // VANTOK_DISPATCH_HPP

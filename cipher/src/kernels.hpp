@@ -1,0 +1,60 @@
+// The cipher's inner loops, one table of them per instruction set. Each
+// table does the same work byte for byte; the scalar one is the reference
+// the others are tested against. Pointers and counts only, so that files
+// built for one instruction set never instantiate library code that another
+// file could end up sharing.
+#ifndef VANTOK_KERNELS_HPP
+#define VANTOK_KERNELS_HPP
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vantok {
+
+struct Kernels {
+    const char* name;
+
+    // Enciphers n bytes of `plain` starting from register `key` and writes
+    // their padded Base64 text, EncodedLength(n) characters, to `text`.
+    // Returns the register after the last byte.
+    std::uint16_t (*encrypt)(const std::uint8_t* plain, std::size_t n, std::uint16_t key,
+                             char* text);
+
+    // Decodes `groups` groups of four characters, each into three bytes:
+    // every character outside the alphabet ("=" included) is 63. The last
+    // group of a text, whose "=" mean padding, is not decoded here. The
+    // bytes must not overlap the text.
+    void (*decodeGroups)(const char* text, std::size_t groups, std::uint8_t* bytes);
+
+    // Deciphers n bytes starting from register `key`; `plain` may be
+    // `cipher`. Returns the register after the last byte.
+    std::uint16_t (*decipher)(const std::uint8_t* cipher, std::size_t n, std::uint16_t key,
+                              std::uint8_t* plain);
+};
+
+namespace scalar {
+
+extern const Kernels kernels;
+
+// The scalar pieces, also used by the other instruction sets for the ends
+// of texts too short for their vectors.
+void Encode(const std::uint8_t* bytes, std::size_t n, char* text);
+void DecodeGroups(const char* text, std::size_t groups, std::uint8_t* bytes);
+std::uint16_t Encipher(const std::uint8_t* plain, std::size_t n, std::uint16_t key,
+                       std::uint8_t* cipher);
+std::uint16_t Decipher(const std::uint8_t* cipher, std::size_t n, std::uint16_t key,
+                       std::uint8_t* plain);
+
+}  // namespace scalar
+
+namespace avx2 {
+extern const Kernels kernels;
+}
+
+namespace avx512 {
+extern const Kernels kernels;
+}
+
+}  // namespace vantok
+
+#endif  // VANTOK_KERNELS_HPP

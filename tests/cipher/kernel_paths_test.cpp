@@ -1,0 +1,203 @@
+// Every instruction set's kernels against the scalar ones, on all lengths
+// up to 600, at every alignment, with random keys, and on cipher texts full
+// of characters outside the alphabet and stray "=". Paths the processor
+// cannot run are skipped.
+#include "dispatch.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "base64.hpp"
+#include "text_cipher.hpp"
+
+namespace vantok {
+namespace {
+
+constexpr std::size_t MaxLength = 600;
+constexpr std::uint8_t Untouched = 0xa5;
+
+// A buffer with `length` bytes in use at a random offset, and guard bytes
+// around them that no kernel may write.
+class GuardedBuffer {
+public:
+    GuardedBuffer(std::mt19937& rng, std::size_t length)
+        : offset_(std::uniform_int_distribution<std::size_t>(0, 63)(rng)),
+          length_(length),
+          bytes_(offset_ + length + 64, Untouched) {}
+
+    std::uint8_t* data() { return bytes_.data() + offset_; }
+    char* chars() { return reinterpret_cast<char*>(data()); }
+    std::string Contents() const { return {bytes_.begin() + offset_, bytes_.begin() + offset_ + length_}; }
+
+    bool GuardsIntact() const {
+        for (std::size_t i = 0; i < bytes_.size(); ++i) {
+            const bool inUse = i >= offset_ && i < offset_ + length_;
+            if (!inUse && bytes_[i] != Untouched) return false;
+        }
+        return true;
+    }
+
+private:
+    std::size_t offset_;
+    std::size_t length_;
+    std::vector<std::uint8_t> bytes_;
+};
+
+std::string RandomBytes(std::mt19937& rng, std::size_t length) {
+    std::string s(length, '\0');
+    for (char& c : s) c = static_cast<char>(rng());
+    return s;
+}
+
+// Characters a decoder may meet: mostly the alphabet, with "=", bytes from
+// 128 up, and the neighbours of every run in the alphabet mixed in.
+std::string CipherTextLike(std::mt19937& rng, std::size_t length) {
+    static const std::string awkward = std::string("=/+@[`{:*-\0\x7f\x80\xff \n", 16) + "AZaz09";
+    std::string s(length, '\0');
+    for (char& c : s) {
+        switch (rng() % 4) {
+            case 0: c = static_cast<char>(rng()); break;
+            case 1: c = awkward[rng() % awkward.size()]; break;
+            default: c = Base64Alphabet[rng() % 64]; break;
+        }
+    }
+    return s;
+}
+
+std::uint16_t RandomKey(std::mt19937& rng) {
+    return static_cast<std::uint16_t>(rng());
+}
+
+}  // namespace
+
+// Test failures name the path rather than its bytes.
+void PrintTo(Path path, std::ostream* out) {
+    *out << KernelsOf(path).name;
+}
+
+namespace {
+
+class KernelPath : public testing::TestWithParam<Path> {
+protected:
+    void SetUp() override {
+        if (!IsSupported(GetParam())) GTEST_SKIP() << "this processor cannot run the path";
+    }
+    void TearDown() override { UsePath(FastestPath()); }
+
+    const Kernels& kernels() const { return KernelsOf(GetParam()); }
+    const Kernels& reference() const { return KernelsOf(Path::Scalar); }
+
+    std::mt19937 rng{20261212};
+};
+
+TEST_P(KernelPath, EncryptMatchesScalar) {
+    for (std::size_t length = 0; length <= MaxLength; ++length) {
+        const std::string plainText = RandomBytes(rng, length);
+        GuardedBuffer plain(rng, length);
+        std::copy(plainText.begin(), plainText.end(), plain.data());
+        const std::uint16_t key = RandomKey(rng);
+        const std::size_t textLength = EncodedLength(length);
+
+        GuardedBuffer expected(rng, textLength), actual(rng, textLength);
+        const auto expectedKey = reference().encrypt(plain.data(), length, key, expected.chars());
+        const auto actualKey = kernels().encrypt(plain.data(), length, key, actual.chars());
+        ASSERT_EQ(actual.Contents(), expected.Contents()) << "length " << length << ", key " << key;
+        ASSERT_EQ(actualKey, expectedKey) << "length " << length;
+        ASSERT_TRUE(actual.GuardsIntact()) << "length " << length;
+    }
+}
+
+TEST_P(KernelPath, DecodeGroupsMatchesScalar) {
+    for (std::size_t groups = 0; groups <= MaxLength / 4; ++groups) {
+        for (int round = 0; round < 4; ++round) {
+            GuardedBuffer text(rng, 4 * groups);
+            const std::string chars = CipherTextLike(rng, 4 * groups);
+            std::copy(chars.begin(), chars.end(), text.data());
+
+            GuardedBuffer expected(rng, 3 * groups), actual(rng, 3 * groups);
+            reference().decodeGroups(text.chars(), groups, expected.data());
+            kernels().decodeGroups(text.chars(), groups, actual.data());
+            ASSERT_EQ(actual.Contents(), expected.Contents()) << "text \"" << chars << '"';
+            ASSERT_TRUE(actual.GuardsIntact()) << groups << " groups";
+        }
+    }
+}
+
+// Every byte value in every position of a vector, so no character can hide
+// behind random sampling.
+TEST_P(KernelPath, DecodeGroupsReadsEveryByteValueAlike) {
+    for (std::size_t position = 0; position < 64; ++position) {
+        std::string text(64, 'A');
+        for (int value = 0; value < 256; ++value) {
+            text[position] = static_cast<char>(value);
+            std::uint8_t expected[48], actual[48];
+            reference().decodeGroups(text.data(), 16, expected);
+            kernels().decodeGroups(text.data(), 16, actual);
+            ASSERT_EQ(std::string(actual, actual + 48), std::string(expected, expected + 48))
+                << "byte " << value << " at " << position;
+        }
+    }
+}
+
+TEST_P(KernelPath, DecipherMatchesScalarAlsoInPlace) {
+    for (std::size_t length = 0; length <= MaxLength; ++length) {
+        const std::string cipherBytes = RandomBytes(rng, length);
+        const std::uint16_t key = RandomKey(rng);
+        GuardedBuffer cipher(rng, length), expected(rng, length), actual(rng, length);
+        std::copy(cipherBytes.begin(), cipherBytes.end(), cipher.data());
+
+        const auto expectedKey = reference().decipher(cipher.data(), length, key, expected.data());
+        const auto actualKey = kernels().decipher(cipher.data(), length, key, actual.data());
+        ASSERT_EQ(actual.Contents(), expected.Contents()) << "length " << length << ", key " << key;
+        ASSERT_EQ(actualKey, expectedKey) << "length " << length;
+        ASSERT_TRUE(actual.GuardsIntact()) << "length " << length;
+
+        const auto inPlaceKey = kernels().decipher(cipher.data(), length, key, cipher.data());
+        ASSERT_EQ(cipher.Contents(), expected.Contents()) << "in place, length " << length;
+        ASSERT_EQ(inPlaceKey, expectedKey);
+    }
+}
+
+// The whole of Encrypt and Decrypt with the path in use, across the sizes
+// where Decrypt works in chunks.
+TEST_P(KernelPath, TextsMatchScalarPathAndRoundTrip) {
+    for (std::size_t length : {0, 1, 2, 3, 16, 47, 48, 49, 72, 3071, 3072, 3073, 3075, 10000}) {
+        std::string plain = RandomBytes(rng, length);
+        for (char& c : plain) c = c == '\0' ? 'z' : c;
+        const std::int32_t key = static_cast<std::int32_t>(rng());
+
+        ASSERT_TRUE(UsePath(Path::Scalar));
+        const std::string expectedCipher = EncryptText(plain.c_str(), key);
+        std::string junk = CipherTextLike(rng, 4 * (length / 3 + 1));
+        for (char& c : junk) c = c == '\0' ? '=' : c;  // the text ends at a zero byte
+        const std::string expectedJunkPlain(DecryptText(junk.c_str(), key), DecodedLength(junk));
+
+        ASSERT_TRUE(UsePath(GetParam()));
+        EXPECT_EQ(EncryptText(plain.c_str(), key), expectedCipher) << "length " << length;
+        EXPECT_EQ(DecryptText(expectedCipher.c_str(), key), plain) << "length " << length;
+        EXPECT_EQ(std::string(DecryptText(junk.c_str(), key), DecodedLength(junk)), expectedJunkPlain)
+            << "text \"" << junk << '"';
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPath, KernelPath, testing::ValuesIn(AllPaths),
+                         [](const testing::TestParamInfo<Path>& info) {
+                             return std::string(KernelsOf(info.param).name);
+                         });
+
+// The tests above put the fastest path back when they finish.
+TEST(Dispatch, UsesTheFastestPathTheProcessorRuns) {
+    Path fastest = Path::Scalar;
+    for (Path path : AllPaths) {
+        if (IsSupported(path)) fastest = path;
+    }
+    EXPECT_EQ(FastestPath(), fastest);
+    EXPECT_EQ(&ActiveKernels(), &KernelsOf(fastest));
+    EXPECT_TRUE(IsSupported(Path::Scalar));
+}
+
+}  // namespace
+}  // namespace vantok

@@ -1,21 +1,32 @@
-// Encrypt and Decrypt of libVantok.so against the plain implementation, on
-// texts of 16 B, 72 B, 4 KiB, 1 MiB and 64 MiB, beside two limits: the bare
+// Encrypt and Decrypt on every instruction-set path the processor runs, and
+// through libVantok.so as callers load it, against the plain implementation,
+// on texts of 16 B, 72 B, 4 KiB, 1 MiB and 64 MiB; beside two limits: the bare
 // key-register chain that every enciphered byte waits on, and memcpy. Bytes
-// per second count plain-text bytes in both directions.
+// per second count plain-text bytes in both directions. Ends with a table of
+// ratios and the memory a 64 MiB text takes.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
-#include <vector>
-
+#include <fstream>
 #include <random>
 #include <string>
+#include <vector>
+
 #include <vantok/vantok.h>
 
+#include "base64.hpp"
+#include "dispatch.hpp"
+#include "peak_memory.hpp"
 #include "plain_vantok.hpp"
+#include "summary_reporter.hpp"
+#include "text_cipher.hpp"
 
 namespace {
 
 constexpr std::int32_t Key = 37;
+const std::vector<std::size_t> Sizes = {16, 72, 4 << 10, 1 << 20, 64 << 20};
+constexpr const char* Library = "libVantok.so";
 
 std::string PlainText(std::size_t length) {
     std::mt19937 rng(static_cast<unsigned>(length));
@@ -25,71 +36,161 @@ std::string PlainText(std::size_t length) {
     return text;
 }
 
-void LibraryEncrypt(benchmark::State& state) {
-    const std::string text = PlainText(static_cast<std::size_t>(state.range(0)));
-    for (auto _ : state) benchmark::DoNotOptimize(Encrypt(text.c_str(), Key));
+std::size_t SizeOf(const benchmark::State& state) {
+    return static_cast<std::size_t>(state.range(0));
+}
+
+void CountBytes(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+// The library's code with one path in use, through the functions the
+// exports call.
+void EncryptOnPath(benchmark::State& state, vantok::Path path) {
+    vantok::UsePath(path);
+    const std::string text = PlainText(SizeOf(state));
+    for (auto _ : state) benchmark::DoNotOptimize(vantok::EncryptText(text.c_str(), Key));
+    CountBytes(state);
+}
+
+void DecryptOnPath(benchmark::State& state, vantok::Path path) {
+    vantok::UsePath(path);
+    const std::string cipher = vantok::EncryptText(PlainText(SizeOf(state)).c_str(), Key);
+    for (auto _ : state) benchmark::DoNotOptimize(vantok::DecryptText(cipher.c_str(), Key));
+    CountBytes(state);
+}
+
+// libVantok.so's exports, which choose their path themselves.
+void LibraryEncrypt(benchmark::State& state) {
+    const std::string text = PlainText(SizeOf(state));
+    for (auto _ : state) benchmark::DoNotOptimize(Encrypt(text.c_str(), Key));
+    CountBytes(state);
 }
 
 void LibraryDecrypt(benchmark::State& state) {
-    const std::string cipher = Encrypt(PlainText(static_cast<std::size_t>(state.range(0))).c_str(), Key);
+    const std::string cipher = Encrypt(PlainText(SizeOf(state)).c_str(), Key);
     for (auto _ : state) benchmark::DoNotOptimize(Decrypt(cipher.c_str(), Key));
-    state.SetBytesProcessed(state.iterations() * state.range(0));
+    CountBytes(state);
 }
 
 void PlainEncrypt(benchmark::State& state) {
-    const std::string text = PlainText(static_cast<std::size_t>(state.range(0)));
+    const std::string text = PlainText(SizeOf(state));
     for (auto _ : state) benchmark::DoNotOptimize(plain::Encrypt(text, Key));
-    state.SetBytesProcessed(state.iterations() * state.range(0));
+    CountBytes(state);
 }
 
 void PlainDecrypt(benchmark::State& state) {
-    const std::string cipher = plain::Encrypt(PlainText(static_cast<std::size_t>(state.range(0))), Key);
+    const std::string cipher = plain::Encrypt(PlainText(SizeOf(state)), Key);
     for (auto _ : state) benchmark::DoNotOptimize(plain::Decrypt(cipher, Key));
-    state.SetBytesProcessed(state.iterations() * state.range(0));
+    CountBytes(state);
 }
 
 // The serial chain alone: each byte XORed with the register's high byte,
-// then the register stepped with that byte. Nothing that enciphers can run
-// faster than this loop.
+// then the register stepped with that byte, nothing else. Written in the
+// fastest form found for it: the register in 32 bits, never masked (its low
+// 16 bits are the same either way), which keeps the mask off the chain.
+// Nothing that enciphers can run faster than this loop.
 void BareChain(benchmark::State& state) {
-    const std::string text = PlainText(static_cast<std::size_t>(state.range(0)));
+    const std::string text = PlainText(SizeOf(state));
     std::vector<unsigned char> out(text.size());
     for (auto _ : state) {
-        unsigned k = Key;
+        std::uint32_t k = Key;
         for (std::size_t i = 0; i < text.size(); ++i) {
-            const unsigned c = (static_cast<unsigned char>(text[i]) ^ (k >> 8)) & 0xff;
+            const std::uint32_t c = (static_cast<unsigned char>(text[i]) ^ (k >> 8)) & 0xff;
             out[i] = static_cast<unsigned char>(c);
-            k = (k * 0x0691 + 0x0813 + c * 0x0691) & 0xffff;
+            k = k * 0x0691 + 0x0813 + c * 0x0691;
         }
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(state.iterations() * state.range(0));
+    CountBytes(state);
 }
 
 void Memcpy(benchmark::State& state) {
-    const std::string text = PlainText(static_cast<std::size_t>(state.range(0)));
+    const std::string text = PlainText(SizeOf(state));
     std::vector<char> out(text.size());
     for (auto _ : state) {
         std::memcpy(out.data(), text.data(), text.size());
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(state.iterations() * state.range(0));
+    CountBytes(state);
 }
 
-void Sizes(benchmark::internal::Benchmark* b) {
-    for (long size : {16L, 72L, 4L << 10, 1L << 20, 64L << 20}) b->Arg(size);
+void Apply(benchmark::internal::Benchmark* benchmark) {
+    for (std::size_t size : Sizes) benchmark->Arg(static_cast<std::int64_t>(size));
 }
 
-BENCHMARK(LibraryEncrypt)->Apply(Sizes);
-BENCHMARK(PlainEncrypt)->Apply(Sizes);
-BENCHMARK(LibraryDecrypt)->Apply(Sizes);
-BENCHMARK(PlainDecrypt)->Apply(Sizes);
-BENCHMARK(BareChain)->Apply(Sizes);
-BENCHMARK(Memcpy)->Apply(Sizes);
+// The row names of the summary: each path this processor runs, then the
+// library as shipped.
+std::vector<std::string> RegisterBenchmarks() {
+    std::vector<std::string> rows;
+    for (vantok::Path path : vantok::AllPaths) {
+        if (vantok::IsSupported(path)) rows.emplace_back(vantok::KernelsOf(path).name);
+    }
+    rows.emplace_back(Library);
+
+    for (vantok::Path path : vantok::AllPaths) {
+        if (!vantok::IsSupported(path)) continue;
+        const std::string name = vantok::KernelsOf(path).name;
+        Apply(benchmark::RegisterBenchmark(("Encrypt/" + name).c_str(), EncryptOnPath, path));
+        Apply(benchmark::RegisterBenchmark(("Decrypt/" + name).c_str(), DecryptOnPath, path));
+    }
+    Apply(benchmark::RegisterBenchmark((std::string("Encrypt/") + Library).c_str(), LibraryEncrypt));
+    Apply(benchmark::RegisterBenchmark((std::string("Decrypt/") + Library).c_str(), LibraryDecrypt));
+    Apply(benchmark::RegisterBenchmark("Encrypt/plain", PlainEncrypt));
+    Apply(benchmark::RegisterBenchmark("Decrypt/plain", PlainDecrypt));
+    Apply(benchmark::RegisterBenchmark("BareChain", BareChain));
+    Apply(benchmark::RegisterBenchmark("Memcpy", Memcpy));
+    return rows;
+}
+
+std::string CpuName() {
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    for (std::string line; std::getline(cpuinfo, line);) {
+        if (line.rfind("model name", 0) == 0) return line.substr(line.find(':') + 2);
+    }
+    return "unknown processor";
+}
+
+void ReportMemory() {
+    constexpr std::size_t size = 64 << 20;
+    const std::string text = PlainText(size);
+    const std::string cipher = Encrypt(text.c_str(), Key);
+    const auto show = [](const char* what, std::optional<std::size_t> growth, std::size_t result) {
+        constexpr double MiB = 1 << 20;
+        if (!growth) {
+            std::printf("%s: the system does not report peak memory\n", what);
+            return;
+        }
+        std::printf("%s: peak memory rose %.2f MiB for a result of %.2f MiB (%+.2f MiB beside it)\n",
+                    what, *growth / MiB, result / MiB, (double(*growth) - double(result)) / MiB);
+    };
+    std::printf("\nMemory of libVantok.so on a 64 MiB text, input already in memory:\n");
+    show("Encrypt", PeakGrowth([&] { benchmark::DoNotOptimize(Encrypt(text.c_str(), Key)); }),
+         cipher.size() + 1);
+    show("Decrypt", PeakGrowth([&] { benchmark::DoNotOptimize(Decrypt(cipher.c_str(), Key)); }),
+         size + 1);
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // Medians of five runs unless the command line says otherwise.
+    std::vector<char*> args(argv, argv + argc);
+    char repetitions[] = "--benchmark_repetitions=5";
+    char aggregatesOnly[] = "--benchmark_report_aggregates_only=true";
+    char minTime[] = "--benchmark_min_time=0.2";
+    args.insert(args.begin() + 1, {repetitions, aggregatesOnly, minTime});
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+
+    std::printf("Processor: %s; libVantok.so runs its %s path.\n", CpuName().c_str(),
+                vantok::KernelsOf(vantok::FastestPath()).name);
+    SummaryReporter reporter(RegisterBenchmarks(), Sizes);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    ReportMemory();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -20,24 +20,26 @@ struct Kernels {
     std::uint16_t (*encrypt)(const std::uint8_t* plain, std::size_t n, std::uint16_t key,
                              char* text);
 
-    // Decodes `groups` groups of four characters, each into three bytes:
-    // every character outside the alphabet ("=" included) is 63. The last
-    // group of a text, whose "=" mean padding, is not decoded here. The
-    // bytes must not overlap the text.
-    void (*decodeGroups)(const char* text, std::size_t groups, std::uint8_t* bytes);
-
-    // Deciphers n bytes starting from register `key`; `plain` may be
-    // `cipher`. Returns the register after the last byte.
-    std::uint16_t (*decipher)(const std::uint8_t* cipher, std::size_t n, std::uint16_t key,
-                              std::uint8_t* plain);
+    // Decodes `groups` groups of four characters, each into three bytes
+    // (every character outside the alphabet, "=" included, reads as 63),
+    // deciphers those bytes starting from register `key`, and writes the
+    // first n of them to `plain`: 3 * groups - 2 <= n <= 3 * groups, the
+    // count the last group's padding gives. The padding's own bytes are
+    // never written. `plain` must not overlap `text`.
+    void (*decrypt)(const char* text, std::size_t groups, std::uint16_t key, std::uint8_t* plain,
+                    std::size_t n);
 };
 
 namespace scalar {
 
 extern const Kernels kernels;
 
-// The scalar pieces, also used by the other instruction sets for the ends
-// of texts too short for their vectors.
+// The scalar kernels' pieces, which the reference functions are built on.
+// The other instruction sets use Encrypt and Decrypt for the ends of texts
+// too short for their vectors.
+std::uint16_t Encrypt(const std::uint8_t* plain, std::size_t n, std::uint16_t key, char* text);
+void Decrypt(const char* text, std::size_t groups, std::uint16_t key, std::uint8_t* plain,
+             std::size_t n);
 void Encode(const std::uint8_t* bytes, std::size_t n, char* text);
 void DecodeGroups(const char* text, std::size_t groups, std::uint8_t* bytes);
 std::uint16_t Encipher(const std::uint8_t* plain, std::size_t n, std::uint16_t key,

@@ -1,5 +1,5 @@
 // Every instruction set's kernels against the scalar ones, on all lengths
-// up to 600, at every alignment, with random keys, and on cipher texts full
+// up to 600, at random alignments, with random keys, and on cipher texts full
 // of characters outside the alphabet and stray "=". Paths the processor
 // cannot run are skipped.
 #include "dispatch.hpp"
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base64.hpp"
+#include "byte_cipher.hpp"
 #include "text_cipher.hpp"
 
 namespace vantok {
@@ -110,54 +111,45 @@ TEST_P(KernelPath, EncryptMatchesScalar) {
     }
 }
 
-TEST_P(KernelPath, DecodeGroupsMatchesScalar) {
+// Every group count with each byte count its padding allows.
+TEST_P(KernelPath, DecryptMatchesScalar) {
     for (std::size_t groups = 0; groups <= MaxLength / 4; ++groups) {
-        for (int round = 0; round < 4; ++round) {
-            GuardedBuffer text(rng, 4 * groups);
+        for (std::size_t padding = 0; padding < 3 && padding <= 3 * groups; ++padding) {
+            const std::size_t n = 3 * groups - padding;
             const std::string chars = CipherTextLike(rng, 4 * groups);
+            GuardedBuffer text(rng, chars.size());
             std::copy(chars.begin(), chars.end(), text.data());
+            const std::uint16_t key = RandomKey(rng);
 
-            GuardedBuffer expected(rng, 3 * groups), actual(rng, 3 * groups);
-            reference().decodeGroups(text.chars(), groups, expected.data());
-            kernels().decodeGroups(text.chars(), groups, actual.data());
-            ASSERT_EQ(actual.Contents(), expected.Contents()) << "text \"" << chars << '"';
-            ASSERT_TRUE(actual.GuardsIntact()) << groups << " groups";
+            GuardedBuffer expected(rng, n), actual(rng, n);
+            reference().decrypt(text.chars(), groups, key, expected.data(), n);
+            kernels().decrypt(text.chars(), groups, key, actual.data(), n);
+            ASSERT_EQ(actual.Contents(), expected.Contents())
+                << n << " bytes of \"" << chars << "\", key " << key;
+            ASSERT_TRUE(actual.GuardsIntact()) << n << " bytes of " << groups << " groups";
         }
     }
 }
 
-// Every byte value in every position of a vector, so no character can hide
-// behind random sampling.
-TEST_P(KernelPath, DecodeGroupsReadsEveryByteValueAlike) {
-    for (std::size_t position = 0; position < 64; ++position) {
-        std::string text(64, 'A');
+// Every byte value in every position of a text long enough for a path's
+// main loop and its end, so no character can hide behind random sampling.
+// A byte read differently deciphers differently, so Decrypt shows it.
+TEST_P(KernelPath, DecryptReadsEveryByteValueAlike) {
+    constexpr std::size_t groups = 40;
+    std::mt19937 texts(40);
+    std::string text(4 * groups, '\0');
+    for (char& c : text) c = Base64Alphabet[texts() % 64];
+    for (std::size_t position = 0; position < text.size(); ++position) {
+        const char original = text[position];
         for (int value = 0; value < 256; ++value) {
             text[position] = static_cast<char>(value);
-            std::uint8_t expected[48], actual[48];
-            reference().decodeGroups(text.data(), 16, expected);
-            kernels().decodeGroups(text.data(), 16, actual);
-            ASSERT_EQ(std::string(actual, actual + 48), std::string(expected, expected + 48))
+            std::uint8_t expected[3 * groups], actual[3 * groups];
+            reference().decrypt(text.data(), groups, 0x5a5a, expected, 3 * groups);
+            kernels().decrypt(text.data(), groups, 0x5a5a, actual, 3 * groups);
+            ASSERT_EQ(std::string(actual, actual + 3 * groups), std::string(expected, expected + 3 * groups))
                 << "byte " << value << " at " << position;
         }
-    }
-}
-
-TEST_P(KernelPath, DecipherMatchesScalarAlsoInPlace) {
-    for (std::size_t length = 0; length <= MaxLength; ++length) {
-        const std::string cipherBytes = RandomBytes(rng, length);
-        const std::uint16_t key = RandomKey(rng);
-        GuardedBuffer cipher(rng, length), expected(rng, length), actual(rng, length);
-        std::copy(cipherBytes.begin(), cipherBytes.end(), cipher.data());
-
-        const auto expectedKey = reference().decipher(cipher.data(), length, key, expected.data());
-        const auto actualKey = kernels().decipher(cipher.data(), length, key, actual.data());
-        ASSERT_EQ(actual.Contents(), expected.Contents()) << "length " << length << ", key " << key;
-        ASSERT_EQ(actualKey, expectedKey) << "length " << length;
-        ASSERT_TRUE(actual.GuardsIntact()) << "length " << length;
-
-        const auto inPlaceKey = kernels().decipher(cipher.data(), length, key, cipher.data());
-        ASSERT_EQ(cipher.Contents(), expected.Contents()) << "in place, length " << length;
-        ASSERT_EQ(inPlaceKey, expectedKey);
+        text[position] = original;
     }
 }
 
@@ -180,6 +172,39 @@ TEST_P(KernelPath, TextsMatchScalarPathAndRoundTrip) {
         EXPECT_EQ(DecryptText(expectedCipher.c_str(), key), plain) << "length " << length;
         EXPECT_EQ(std::string(DecryptText(junk.c_str(), key), DecodedLength(junk)), expectedJunkPlain)
             << "text \"" << junk << '"';
+    }
+}
+
+// The scalar kernels against the reference cipher and codec they stand for.
+TEST(ScalarKernels, EncryptIsEncipherThenEncode) {
+    std::mt19937 rng(3);
+    for (std::size_t length = 0; length <= MaxLength; ++length) {
+        const std::string plain = RandomBytes(rng, length);
+        const std::uint16_t key = RandomKey(rng);
+        std::vector<std::uint8_t> cipher(length);
+        const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(plain.data()), length);
+        const std::uint16_t keyAfter = EncipherBytes(bytes, key, cipher);
+        std::string expected(EncodedLength(length), '\0');
+        EncodeBase64(cipher, expected);
+
+        std::string actual(expected.size(), '\0');
+        EXPECT_EQ(scalar::kernels.encrypt(bytes.data(), length, key, actual.data()), keyAfter);
+        ASSERT_EQ(actual, expected) << "length " << length;
+    }
+}
+
+TEST(ScalarKernels, DecryptIsDecodeThenDecipher) {
+    std::mt19937 rng(4);
+    for (std::size_t length = 0; length <= MaxLength; length += 4) {
+        const std::string text = CipherTextLike(rng, length);
+        const std::uint16_t key = RandomKey(rng);
+        std::vector<std::uint8_t> expected(DecodedLength(text));
+        DecodeBase64(text, expected);
+        DecipherBytes(expected, key, expected);
+
+        std::vector<std::uint8_t> actual(expected.size());
+        scalar::kernels.decrypt(text.data(), length / 4, key, actual.data(), actual.size());
+        ASSERT_EQ(actual, expected) << "text \"" << text << '"';
     }
 }
 

@@ -1,5 +1,5 @@
 // The AVX2 kernels: Base64 24 bytes (32 characters) at a time, deciphering
-// 16 bytes at a time in 16-bit lanes. Ends shorter than a vector go to the
+// 16 bytes at a time in 16-bit lanes. Ends shorter than a step go to the
 // scalar kernels.
 #include <immintrin.h>
 
@@ -55,15 +55,6 @@ struct Codec {
         EncodeStep(cipher, text);
         EncodeStep(cipher + EncodeStepBytes, text + EncodeStepChars);
     }
-    static void EncodeTail(const std::uint8_t* cipher, std::size_t n, char* text) {
-        if (n >= EncodeStepBytes) {
-            EncodeStep(cipher, text);
-            cipher += EncodeStepBytes;
-            text += EncodeStepChars;
-            n -= EncodeStepBytes;
-        }
-        scalar::Encode(cipher, n, text);
-    }
 };
 
 std::uint16_t Encrypt(const std::uint8_t* plain, std::size_t n, std::uint16_t key, char* text) {
@@ -95,10 +86,8 @@ __m256i SixBitValues(__m256i chars) {
     return _mm256_blendv_epi8(values, _mm256_set1_epi8(63), unknown);
 }
 
-constexpr std::size_t DecodeStepGroups = 8;
-
-// 32 characters to 24 bytes.
-void DecodeStep(const char* in, std::uint8_t* out) {
+// 32 characters to 24 bytes, in the vector's low part.
+__m256i DecodeVector(const char* in) {
     const __m256i values = SixBitValues(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)));
     // Merge pairs of six-bit values into 12 bits, then pairs of those into
     // the group's 24 bits, and gather the three bytes of each group.
@@ -107,18 +96,7 @@ void DecodeStep(const char* in, std::uint8_t* out) {
     const __m256i laneBytes = _mm256_shuffle_epi8(
         groups, _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1,  //
                                  2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
-    const __m256i bytes = _mm256_permutevar8x32_epi32(laneBytes, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(bytes));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), _mm256_extracti128_si256(bytes, 1));
-}
-
-void DecodeGroups(const char* text, std::size_t groups, std::uint8_t* bytes) {
-    for (; groups >= DecodeStepGroups; groups -= DecodeStepGroups) {
-        DecodeStep(text, bytes);
-        text += 4 * DecodeStepGroups;
-        bytes += 3 * DecodeStepGroups;
-    }
-    scalar::DecodeGroups(text, groups, bytes);
+    return _mm256_permutevar8x32_epi32(laneBytes, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7));
 }
 
 // Deciphering, 16 bytes a step (see decipher_scan.hpp).
@@ -152,30 +130,51 @@ __m256i Total(__m256i sums) {
     return _mm256_permute2x128_si256(last, last, 0x11);
 }
 
-std::uint16_t Decipher(const std::uint8_t* cipher, std::size_t n, std::uint16_t key,
-                       std::uint8_t* plain) {
-    const __m256i power = LoadLanes(Scan.power);
-    const __m256i inversePower = LoadLanes(Scan.inversePower);
-    const __m256i offset = LoadLanes(Scan.offset);
-    const __m256i blockPower = _mm256_set1_epi16(static_cast<short>(Scan.blockPower));
-    __m256i k = _mm256_set1_epi16(static_cast<short>(key));
-    std::size_t i = 0;
-    for (; i + Lanes <= n; i += Lanes) {
-        const __m256i c =
-            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cipher + i)));
+struct Decipherer {
+    __m256i power = LoadLanes(Scan.power);
+    __m256i inversePower = LoadLanes(Scan.inversePower);
+    __m256i offset = LoadLanes(Scan.offset);
+    __m256i blockPower = _mm256_set1_epi16(static_cast<short>(Scan.blockPower));
+    __m256i k;  // the register, in every lane
+
+    explicit Decipherer(std::uint16_t key) : k(_mm256_set1_epi16(static_cast<short>(key))) {}
+
+    // Deciphers 16 bytes and stores them.
+    void Step(__m128i cipher, std::uint8_t* plain) {
+        const __m256i c = _mm256_cvtepu8_epi16(cipher);
         const __m256i sums = PrefixSum(_mm256_add_epi16(_mm256_mullo_epi16(c, inversePower), offset));
         const __m256i keys = _mm256_mullo_epi16(power, _mm256_add_epi16(k, SumsBefore(sums)));
         const __m256i p = _mm256_xor_si256(c, _mm256_srli_epi16(keys, 8));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(plain + i),
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(plain),
                          _mm_packus_epi16(_mm256_castsi256_si128(p), _mm256_extracti128_si256(p, 1)));
         k = _mm256_mullo_epi16(blockPower, _mm256_add_epi16(k, Total(sums)));
     }
-    key = static_cast<std::uint16_t>(_mm_cvtsi128_si32(_mm256_castsi256_si128(k)));
-    return scalar::Decipher(cipher + i, n - i, key, plain + i);
+
+    std::uint16_t Key() const { return static_cast<std::uint16_t>(_mm_cvtsi128_si32(_mm256_castsi256_si128(k))); }
+};
+
+// 16 groups a step: two decoded vectors of 24 bytes, deciphered as three of
+// 16. The step never takes the text's last group, so all 48 of its bytes
+// are wanted.
+constexpr std::size_t StepGroups = 16;
+
+void Decrypt(const char* text, std::size_t groups, std::uint16_t key, std::uint8_t* plain,
+             std::size_t n) {
+    Decipherer decipherer(key);
+    for (; groups > StepGroups; groups -= StepGroups, text += 4 * StepGroups, plain += 3 * StepGroups) {
+        const __m256i first = DecodeVector(text);
+        const __m256i second = DecodeVector(text + 32);
+        const __m128i secondLow = _mm256_castsi256_si128(second);
+        decipherer.Step(_mm256_castsi256_si128(first), plain);
+        decipherer.Step(_mm_unpacklo_epi64(_mm256_extracti128_si256(first, 1), secondLow), plain + 16);
+        decipherer.Step(_mm_alignr_epi8(_mm256_extracti128_si256(second, 1), secondLow, 8), plain + 32);
+        n -= 3 * StepGroups;
+    }
+    scalar::Decrypt(text, groups, decipherer.Key(), plain, n);
 }
 
 }  // namespace
 
-const Kernels kernels{"avx2", Encrypt, DecodeGroups, Decipher};
+const Kernels kernels{"avx2", Encrypt, Decrypt};
 
 }  // namespace vantok::avx2

@@ -1,9 +1,11 @@
-// The reference kernels, in plain C++: one byte or one group at a time.
+// The reference kernels, in plain C++: one group of three bytes at a time,
+// kept in registers between the cipher and the codec.
 #include <array>
+#include <cstring>
 
-#include "arch/encrypt_loop.hpp"
 #include "base64.hpp"
 #include "kernels.hpp"
+#include "key_register.hpp"
 
 namespace vantok::scalar {
 namespace {
@@ -18,58 +20,77 @@ constexpr std::array<std::uint8_t, 256> DecodeTable = [] {
     return table;
 }();
 
-constexpr unsigned ValueOf(char c) {
-    return DecodeTable[static_cast<unsigned char>(c)];
+// The 24 bits of a group of four characters.
+unsigned DecodeGroup(const char* in) {
+    const auto value = [](char c) { return unsigned{DecodeTable[static_cast<unsigned char>(c)]}; };
+    return value(in[0]) << 18 | value(in[1]) << 12 | value(in[2]) << 6 | value(in[3]);
 }
 
-struct Codec {
-    static void EncodeBlock(const std::uint8_t* cipher, char* text) {
-        Encode(cipher, EncryptBlockBytes, text);
-    }
-    static void EncodeTail(const std::uint8_t* cipher, std::size_t n, char* text) {
-        Encode(cipher, n, text);
-    }
-};
+void EncodeGroup(unsigned triple, char* out) {
+    const char group[4] = {Base64Alphabet[triple >> 18], Base64Alphabet[triple >> 12 & 63],
+                           Base64Alphabet[triple >> 6 & 63], Base64Alphabet[triple & 63]};
+    std::memcpy(out, group, 4);
+}
 
-std::uint16_t Encrypt(const std::uint8_t* plain, std::size_t n, std::uint16_t key, char* text) {
-    return EncryptBlocks<Codec>(plain, n, key, text);
+std::uint8_t DecipherByte(std::uint8_t c, std::uint16_t& key) {
+    const auto p = static_cast<std::uint8_t>(c ^ HighByte(key));
+    key = NextKey(key, c);
+    return p;
 }
 
 }  // namespace
 
+std::uint16_t Encrypt(const std::uint8_t* plain, std::size_t n, std::uint16_t key, char* text) {
+    RunningKey k = key;
+    for (; n >= 3; n -= 3, plain += 3, text += 4) {
+        const unsigned c0 = EncipherStep(plain[0], k);
+        const unsigned c1 = EncipherStep(plain[1], k);
+        const unsigned c2 = EncipherStep(plain[2], k);
+        EncodeGroup(c0 << 16 | c1 << 8 | c2, text);
+    }
+    if (n > 0) {
+        std::uint8_t last[2] = {EncipherStep(plain[0], k), 0};
+        if (n > 1) last[1] = EncipherStep(plain[1], k);
+        Encode(last, n, text);
+    }
+    return static_cast<std::uint16_t>(k);
+}
+
+void Decrypt(const char* text, std::size_t groups, std::uint16_t key, std::uint8_t* plain,
+             std::size_t n) {
+    if (groups == 0) return;
+    for (std::size_t g = 0; g + 1 < groups; ++g, text += 4, plain += 3) {
+        const unsigned triple = DecodeGroup(text);
+        plain[0] = DecipherByte(static_cast<std::uint8_t>(triple >> 16), key);
+        plain[1] = DecipherByte(static_cast<std::uint8_t>(triple >> 8), key);
+        plain[2] = DecipherByte(static_cast<std::uint8_t>(triple), key);
+    }
+    const unsigned triple = DecodeGroup(text);
+    const std::uint8_t last[3] = {static_cast<std::uint8_t>(triple >> 16),
+                                  static_cast<std::uint8_t>(triple >> 8),
+                                  static_cast<std::uint8_t>(triple)};
+    Decipher(last, n - 3 * (groups - 1), key, plain);
+}
+
 void Encode(const std::uint8_t* in, std::size_t n, char* out) {
-    for (std::size_t g = 0; g < n / 3; ++g, in += 3, out += 4) {
-        const unsigned triple = unsigned{in[0]} << 16 | unsigned{in[1]} << 8 | in[2];
-        out[0] = Base64Alphabet[triple >> 18];
-        out[1] = Base64Alphabet[triple >> 12 & 63];
-        out[2] = Base64Alphabet[triple >> 6 & 63];
-        out[3] = Base64Alphabet[triple & 63];
+    for (; n >= 3; n -= 3, in += 3, out += 4) {
+        EncodeGroup(unsigned{in[0]} << 16 | unsigned{in[1]} << 8 | in[2], out);
     }
-    switch (n % 3) {
-        case 1:
-            out[0] = Base64Alphabet[in[0] >> 2];
-            out[1] = Base64Alphabet[(in[0] & 3) << 4];
-            out[2] = '=';
-            out[3] = '=';
-            break;
-        case 2:
-            out[0] = Base64Alphabet[in[0] >> 2];
-            out[1] = Base64Alphabet[(in[0] & 3) << 4 | in[1] >> 4];
-            out[2] = Base64Alphabet[(in[1] & 15) << 2];
-            out[3] = '=';
-            break;
-        default:
-            break;
-    }
+    if (n == 0) return;
+    const unsigned b1 = n > 1 ? in[1] : 0;
+    const unsigned triple = unsigned{in[0]} << 16 | b1 << 8;
+    out[0] = Base64Alphabet[triple >> 18];
+    out[1] = Base64Alphabet[triple >> 12 & 63];
+    out[2] = n > 1 ? Base64Alphabet[triple >> 6 & 63] : '=';
+    out[3] = '=';
 }
 
 void DecodeGroups(const char* in, std::size_t groups, std::uint8_t* out) {
     for (std::size_t g = 0; g < groups; ++g, in += 4, out += 3) {
-        const unsigned a = ValueOf(in[0]), b = ValueOf(in[1]);
-        const unsigned c = ValueOf(in[2]), d = ValueOf(in[3]);
-        out[0] = static_cast<std::uint8_t>(a << 2 | b >> 4);
-        out[1] = static_cast<std::uint8_t>(b << 4 | c >> 2);
-        out[2] = static_cast<std::uint8_t>(c << 6 | d);
+        const unsigned triple = DecodeGroup(in);
+        out[0] = static_cast<std::uint8_t>(triple >> 16);
+        out[1] = static_cast<std::uint8_t>(triple >> 8);
+        out[2] = static_cast<std::uint8_t>(triple);
     }
 }
 
@@ -80,14 +101,10 @@ std::uint16_t Encipher(const std::uint8_t* plain, std::size_t n, std::uint16_t k
 
 std::uint16_t Decipher(const std::uint8_t* cipher, std::size_t n, std::uint16_t key,
                        std::uint8_t* plain) {
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::uint8_t c = cipher[i];
-        plain[i] = static_cast<std::uint8_t>(c ^ HighByte(key));
-        key = NextKey(key, c);
-    }
+    for (std::size_t i = 0; i < n; ++i) plain[i] = DecipherByte(cipher[i], key);
     return key;
 }
 
-const Kernels kernels{"scalar", Encrypt, DecodeGroups, Decipher};
+const Kernels kernels{"scalar", Encrypt, Decrypt};
 
 }  // namespace vantok::scalar

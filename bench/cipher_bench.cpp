@@ -17,6 +17,7 @@
 
 #include "base64.hpp"
 #include "dispatch.hpp"
+#include "key_register.hpp"
 #include "peak_memory.hpp"
 #include "plain_vantok.hpp"
 #include "summary_reporter.hpp"
@@ -86,21 +87,15 @@ void PlainDecrypt(benchmark::State& state) {
 }
 
 // The serial chain alone: each byte XORed with the register's high byte,
-// then the register stepped with that byte, nothing else. Written in the
-// fastest form found for it: the register in 32 bits, never masked (its low
-// 16 bits are the same either way), which keeps the mask off the chain.
-// Nothing that enciphers can run faster than this loop.
+// then the register stepped with that byte and stored, nothing else. It is
+// the library's own chain loop, so Encrypt's ratio to it shows exactly what
+// encoding and the call add. Nothing that enciphers can run faster.
 void BareChain(benchmark::State& state) {
     const std::string text = PlainText(SizeOf(state));
-    std::vector<unsigned char> out(text.size());
+    const auto* plain = reinterpret_cast<const std::uint8_t*>(text.data());
+    std::vector<std::uint8_t> out(text.size());
     for (auto _ : state) {
-        std::uint32_t k = Key;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            const std::uint32_t c = (static_cast<unsigned char>(text[i]) ^ (k >> 8)) & 0xff;
-            out[i] = static_cast<unsigned char>(c);
-            k = k * 0x0691 + 0x0813 + c * 0x0691;
-        }
-        benchmark::DoNotOptimize(out.data());
+        benchmark::DoNotOptimize(vantok::EncipherRun(plain, text.size(), Key, out.data()));
         benchmark::ClobberMemory();
     }
     CountBytes(state);

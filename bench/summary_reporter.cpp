@@ -67,12 +67,14 @@ void SummaryReporter::Finalize() {
                         Ratio(encrypt, chain).c_str(), Figure(decrypt).c_str(),
                         Ratio(decrypt, plainDecrypt).c_str());
         }
-        std::printf("| %s | plain | %s | | %s | %s | |\n", SizeName(size).c_str(),
-                    Figure(plainEncrypt).c_str(), Ratio(plainEncrypt, chain).c_str(),
-                    Figure(plainDecrypt).c_str());
-        std::printf("| %s | bare chain | %s | | | | |\n", SizeName(size).c_str(), Figure(chain).c_str());
-        std::printf("| %s | memcpy | %s | | | | |\n", SizeName(size).c_str(),
-                    Figure(Rate("Memcpy", size)).c_str());
+        if (plainEncrypt > 0 || plainDecrypt > 0) {
+            std::printf("| %s | plain | %s | | %s | %s | |\n", SizeName(size).c_str(),
+                        Figure(plainEncrypt).c_str(), Ratio(plainEncrypt, chain).c_str(),
+                        Figure(plainDecrypt).c_str());
+        }
+        if (chain > 0) std::printf("| %s | bare chain | %s | | | | |\n", SizeName(size).c_str(), Figure(chain).c_str());
+        const double copy = Rate("Memcpy", size);
+        if (copy > 0) std::printf("| %s | memcpy | %s | | | | |\n", SizeName(size).c_str(), Figure(copy).c_str());
     }
     std::fflush(stdout);
 }

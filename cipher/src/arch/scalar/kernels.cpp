@@ -26,10 +26,17 @@ unsigned DecodeGroup(const char* in) {
     return value(in[0]) << 18 | value(in[1]) << 12 | value(in[2]) << 6 | value(in[3]);
 }
 
+// The two characters of every 12-bit value, so that a group takes two
+// lookups rather than four.
+constexpr std::array<std::array<char, 2>, 4096> CharacterPairs = [] {
+    std::array<std::array<char, 2>, 4096> pairs{};
+    for (std::size_t i = 0; i < pairs.size(); ++i) pairs[i] = {Base64Alphabet[i >> 6], Base64Alphabet[i & 63]};
+    return pairs;
+}();
+
 void EncodeGroup(unsigned triple, char* out) {
-    const char group[4] = {Base64Alphabet[triple >> 18], Base64Alphabet[triple >> 12 & 63],
-                           Base64Alphabet[triple >> 6 & 63], Base64Alphabet[triple & 63]};
-    std::memcpy(out, group, 4);
+    std::memcpy(out, CharacterPairs[triple >> 12].data(), 2);
+    std::memcpy(out + 2, CharacterPairs[triple & 0xfff].data(), 2);
 }
 
 std::uint8_t DecipherByte(std::uint8_t c, std::uint16_t& key) {

@@ -18,14 +18,14 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 cmake --build build-sanitize
 ctest --test-dir build-sanitize -L cipher --output-on-failure -j "$(nproc)"
 
-echo "== Fuzzing Decrypt and the round trip for ${fuzz_seconds} s each"
+echo "== Fuzzing Decrypt, the round trip and every path against the scalar one for ${fuzz_seconds} s each"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DVANTOK_BUILD_FUZZERS=ON -DBUILD_TESTING=OFF -DVANTOK_BUILD_BENCHMARKS=OFF \
     -DVANTOK_BUILD_PELLUM=OFF
 cmake --build build-fuzz
 declare -A pids
-fuzzers=(decrypt_fuzzer roundtrip_fuzzer)
+fuzzers=(decrypt_fuzzer roundtrip_fuzzer paths_fuzzer)
 for fuzzer in "${fuzzers[@]}"; do
     mkdir -p "build-fuzz/corpus/$fuzzer"
     build-fuzz/bin/$fuzzer -max_total_time="$fuzz_seconds" -print_final_stats=1 \

@@ -1,0 +1,39 @@
+// Every instruction-set path this processor runs must match the scalar
+// kernels on arbitrary input: enciphering the bytes as a plain text, and
+// deciphering them as a cipher text with any padding count, junk characters
+// and stray "=" included.
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "base64.hpp"
+#include "dispatch.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 3) return -1;
+    std::uint16_t key;
+    std::memcpy(&key, data, sizeof key);
+    const std::size_t padding = data[2] % 3;
+    data += 3;
+    size -= 3;
+
+    const vantok::Kernels& scalar = vantok::KernelsOf(vantok::Path::Scalar);
+    std::vector<char> expectedText(vantok::EncodedLength(size)), text(expectedText.size());
+    const std::uint16_t expectedKey = scalar.encrypt(data, size, key, expectedText.data());
+
+    const std::size_t groups = size / 4;
+    const std::size_t n = groups == 0 ? 0 : 3 * groups - padding;
+    const auto* chars = reinterpret_cast<const char*>(data);
+    std::vector<std::uint8_t> expectedPlain(n), plain(n);
+    scalar.decrypt(chars, groups, key, expectedPlain.data(), n);
+
+    for (vantok::Path path : vantok::AllPaths) {
+        if (!vantok::IsSupported(path)) continue;
+        const vantok::Kernels& kernels = vantok::KernelsOf(path);
+        if (kernels.encrypt(data, size, key, text.data()) != expectedKey) __builtin_trap();
+        if (text != expectedText) __builtin_trap();
+        kernels.decrypt(chars, groups, key, plain.data(), n);
+        if (plain != expectedPlain) __builtin_trap();
+    }
+    return 0;
+}

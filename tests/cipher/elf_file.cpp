@@ -70,6 +70,20 @@ std::vector<ElfSymbol> ElfFile::DefinedDynamicSymbols() const {
     return symbols;
 }
 
+std::vector<std::string> ElfFile::ImportedDynamicSymbols() const {
+    std::vector<std::string> names;
+    const auto table = SectionOfType(SHT_DYNSYM);
+    if (!table) return names;
+    const Elf64_Shdr& strings = SectionAt(table->sh_link);
+    for (std::size_t at = 0; at + sizeof(Elf64_Sym) <= table->sh_size; at += sizeof(Elf64_Sym)) {
+        const auto symbol = Read<Elf64_Sym>(table->sh_offset + at);
+        if (symbol.st_shndx == SHN_UNDEF && symbol.st_name != 0) {
+            names.push_back(StringAt(strings, symbol.st_name));
+        }
+    }
+    return names;
+}
+
 std::vector<std::string> ElfFile::NeededLibraries() const {
     std::vector<std::string> needed;
     const auto dynamic = SectionOfType(SHT_DYNAMIC);

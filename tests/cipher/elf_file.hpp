@@ -32,6 +32,9 @@ public:
     std::optional<Elf64_Shdr> Section(const std::string& name) const;
     // Symbols of the dynamic symbol table that the file defines.
     std::vector<ElfSymbol> DefinedDynamicSymbols() const;
+    // Names of the symbols of the dynamic symbol table that the file needs
+    // from other files.
+    std::vector<std::string> ImportedDynamicSymbols() const;
     // Names of the libraries the file asks the loader for (DT_NEEDED).
     std::vector<std::string> NeededLibraries() const;
     std::vector<ElfNote> Notes(const Elf64_Shdr& section) const;

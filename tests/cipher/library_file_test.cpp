@@ -1,6 +1,7 @@
 // Checks of the built library file itself, read without loading it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -21,6 +22,23 @@ TEST(LibraryFile, ExportsExactlyEncryptAndDecrypt) {
         exported.insert(symbol.name);
     }
     EXPECT_EQ(exported, (std::set<std::string>{"Decrypt", "Encrypt"}));
+}
+
+// The library decides everything from its arguments and the processor: it
+// calls nothing that reads the environment or opens a file.
+TEST(LibraryFile, ImportsNothingThatReadsTheEnvironmentOrFiles) {
+    const ElfFile library(VANTOK_LIBRARY_FILE);
+    const std::set<std::string> forbidden = {
+        "getenv", "secure_getenv", "__libc_secure_getenv", "environ", "__environ",
+        "open",   "open64",        "openat",               "openat64", "fopen", "fopen64",
+        "freopen", "opendir",      "read",                 "pread",    "pread64", "dlopen"};
+    std::vector<std::string> imported;
+    for (const std::string& name : library.ImportedDynamicSymbols()) {
+        imported.push_back(name);
+        EXPECT_FALSE(forbidden.contains(name)) << name;
+    }
+    // The table was read: the library needs strlen, at least.
+    EXPECT_NE(std::find(imported.begin(), imported.end(), "strlen"), imported.end());
 }
 
 TEST(LibraryFile, HasTheVersionedNameAndTheLoadName) {

@@ -131,8 +131,10 @@ std::vector<std::string> RegisterBenchmarks() {
         Apply(benchmark::RegisterBenchmark(("Encrypt/" + name).c_str(), EncryptOnPath, path));
         Apply(benchmark::RegisterBenchmark(("Decrypt/" + name).c_str(), DecryptOnPath, path));
     }
-    Apply(benchmark::RegisterBenchmark((std::string("Encrypt/") + Library).c_str(), LibraryEncrypt));
-    Apply(benchmark::RegisterBenchmark((std::string("Decrypt/") + Library).c_str(), LibraryDecrypt));
+    Apply(
+        benchmark::RegisterBenchmark((std::string("Encrypt/") + Library).c_str(), LibraryEncrypt));
+    Apply(
+        benchmark::RegisterBenchmark((std::string("Decrypt/") + Library).c_str(), LibraryDecrypt));
     Apply(benchmark::RegisterBenchmark("Encrypt/plain", PlainEncrypt));
     Apply(benchmark::RegisterBenchmark("Decrypt/plain", PlainDecrypt));
     Apply(benchmark::RegisterBenchmark("BareChain", BareChain));
@@ -158,8 +160,9 @@ void ReportMemory() {
             std::printf("%s: the system does not report peak memory\n", what);
             return;
         }
-        std::printf("%s: peak memory rose %.2f MiB for a result of %.2f MiB (%+.2f MiB beside it)\n",
-                    what, *growth / MiB, result / MiB, (double(*growth) - double(result)) / MiB);
+        std::printf(
+            "%s: peak memory rose %.2f MiB for a result of %.2f MiB (%+.2f MiB beside it)\n", what,
+            *growth / MiB, result / MiB, (double(*growth) - double(result)) / MiB);
     };
     std::printf("\nMemory of libVantok.so on a 64 MiB text, input already in memory:\n");
     show("Encrypt", PeakGrowth([&] { benchmark::DoNotOptimize(Encrypt(text.c_str(), Key)); }),

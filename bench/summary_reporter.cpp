@@ -49,10 +49,12 @@ double SummaryReporter::Rate(const std::string& name, std::size_t size) const {
 
 void SummaryReporter::Finalize() {
     ConsoleReporter::Finalize();
-    std::printf("\nMB/s of plain text (medians); ratios to the plain implementation and to the\n"
-                "bare register chain, measured in this run.\n\n");
-    std::printf("| text | path | Encrypt MB/s | Encrypt × plain | Encrypt ÷ bare chain "
-                "| Decrypt MB/s | Decrypt × plain |\n");
+    std::printf(
+        "\nMB/s of plain text (medians); ratios to the plain implementation and to the\n"
+        "bare register chain, measured in this run.\n\n");
+    std::printf(
+        "| text | path | Encrypt MB/s | Encrypt × plain | Encrypt ÷ bare chain "
+        "| Decrypt MB/s | Decrypt × plain |\n");
     std::printf("|---|---|--:|--:|--:|--:|--:|\n");
     for (std::size_t size : sizes_) {
         const double plainEncrypt = Rate("Encrypt/plain", size);
@@ -62,8 +64,8 @@ void SummaryReporter::Finalize() {
             const double encrypt = Rate("Encrypt/" + path, size);
             const double decrypt = Rate("Decrypt/" + path, size);
             if (encrypt <= 0 && decrypt <= 0) continue;
-            std::printf("| %s | %s | %s | %s | %s | %s | %s |\n", SizeName(size).c_str(), path.c_str(),
-                        Figure(encrypt).c_str(), Ratio(encrypt, plainEncrypt).c_str(),
+            std::printf("| %s | %s | %s | %s | %s | %s | %s |\n", SizeName(size).c_str(),
+                        path.c_str(), Figure(encrypt).c_str(), Ratio(encrypt, plainEncrypt).c_str(),
                         Ratio(encrypt, chain).c_str(), Figure(decrypt).c_str(),
                         Ratio(decrypt, plainDecrypt).c_str());
         }
@@ -72,9 +74,13 @@ void SummaryReporter::Finalize() {
                         Figure(plainEncrypt).c_str(), Ratio(plainEncrypt, chain).c_str(),
                         Figure(plainDecrypt).c_str());
         }
-        if (chain > 0) std::printf("| %s | bare chain | %s | | | | |\n", SizeName(size).c_str(), Figure(chain).c_str());
+        if (chain > 0)
+            std::printf("| %s | bare chain | %s | | | | |\n", SizeName(size).c_str(),
+                        Figure(chain).c_str());
         const double copy = Rate("Memcpy", size);
-        if (copy > 0) std::printf("| %s | memcpy | %s | | | | |\n", SizeName(size).c_str(), Figure(copy).c_str());
+        if (copy > 0)
+            std::printf("| %s | memcpy | %s | | | | |\n", SizeName(size).c_str(),
+                        Figure(copy).c_str());
     }
     std::fflush(stdout);
 }

@@ -30,7 +30,8 @@ const char* EncryptText(const char* text, std::int32_t key) {
 const char* DecryptText(const char* text, std::int32_t key) {
     const std::string_view cipherText = TextOf(text);
     const std::span<char> result = NextResultStorage(DecodedLength(cipherText));
-    ActiveKernels().decrypt(cipherText.data(), cipherText.size() / 4, static_cast<std::uint16_t>(key),
+    ActiveKernels().decrypt(cipherText.data(), cipherText.size() / 4,
+                            static_cast<std::uint16_t>(key),
                             reinterpret_cast<std::uint8_t*>(result.data()), result.size());
     return result.data();
 }

@@ -29,9 +29,15 @@ public:
           length_(length),
           bytes_(offset_ + length + 64, Untouched) {}
 
-    std::uint8_t* data() { return bytes_.data() + offset_; }
-    char* chars() { return reinterpret_cast<char*>(data()); }
-    std::string Contents() const { return {bytes_.begin() + offset_, bytes_.begin() + offset_ + length_}; }
+    std::uint8_t* data() {
+        return bytes_.data() + offset_;
+    }
+    char* chars() {
+        return reinterpret_cast<char*>(data());
+    }
+    std::string Contents() const {
+        return {bytes_.begin() + offset_, bytes_.begin() + offset_ + length_};
+    }
 
     bool GuardsIntact() const {
         for (std::size_t i = 0; i < bytes_.size(); ++i) {
@@ -60,9 +66,15 @@ std::string CipherTextLike(std::mt19937& rng, std::size_t length) {
     std::string s(length, '\0');
     for (char& c : s) {
         switch (rng() % 4) {
-            case 0: c = static_cast<char>(rng()); break;
-            case 1: c = awkward[rng() % awkward.size()]; break;
-            default: c = Base64Alphabet[rng() % 64]; break;
+            case 0:
+                c = static_cast<char>(rng());
+                break;
+            case 1:
+                c = awkward[rng() % awkward.size()];
+                break;
+            default:
+                c = Base64Alphabet[rng() % 64];
+                break;
         }
     }
     return s;
@@ -86,10 +98,16 @@ protected:
     void SetUp() override {
         if (!IsSupported(GetParam())) GTEST_SKIP() << "this processor cannot run the path";
     }
-    void TearDown() override { UsePath(FastestPath()); }
+    void TearDown() override {
+        UsePath(FastestPath());
+    }
 
-    const Kernels& kernels() const { return KernelsOf(GetParam()); }
-    const Kernels& reference() const { return KernelsOf(Path::Scalar); }
+    const Kernels& kernels() const {
+        return KernelsOf(GetParam());
+    }
+    const Kernels& reference() const {
+        return KernelsOf(Path::Scalar);
+    }
 
     std::mt19937 rng{20261212};
 };
@@ -146,7 +164,8 @@ TEST_P(KernelPath, DecryptReadsEveryByteValueAlike) {
             std::uint8_t expected[3 * groups], actual[3 * groups];
             reference().decrypt(text.data(), groups, 0x5a5a, expected, 3 * groups);
             kernels().decrypt(text.data(), groups, 0x5a5a, actual, 3 * groups);
-            ASSERT_EQ(std::string(actual, actual + 3 * groups), std::string(expected, expected + 3 * groups))
+            ASSERT_EQ(std::string(actual, actual + 3 * groups),
+                      std::string(expected, expected + 3 * groups))
                 << "byte " << value << " at " << position;
         }
         text[position] = original;
@@ -170,7 +189,8 @@ TEST_P(KernelPath, TextsMatchScalarPathAndRoundTrip) {
         ASSERT_TRUE(UsePath(GetParam()));
         EXPECT_EQ(EncryptText(plain.c_str(), key), expectedCipher) << "length " << length;
         EXPECT_EQ(DecryptText(expectedCipher.c_str(), key), plain) << "length " << length;
-        EXPECT_EQ(std::string(DecryptText(junk.c_str(), key), DecodedLength(junk)), expectedJunkPlain)
+        EXPECT_EQ(std::string(DecryptText(junk.c_str(), key), DecodedLength(junk)),
+                  expectedJunkPlain)
             << "text \"" << junk << '"';
     }
 }

@@ -18,13 +18,16 @@ __m256i SixBitIndices(const std::uint8_t* in) {
     const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
     const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 12));
     const __m256i bytes = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
-    const __m256i spread = _mm256_shuffle_epi8(
-        bytes, _mm256_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10,  //
-                                1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10));
-    const __m256i first = _mm256_mulhi_epu16(_mm256_and_si256(spread, _mm256_set1_epi32(0x0fc0fc00)),
-                                             _mm256_set1_epi32(0x04000040));
-    const __m256i second = _mm256_mullo_epi16(_mm256_and_si256(spread, _mm256_set1_epi32(0x003f03f0)),
-                                              _mm256_set1_epi32(0x01000010));
+    // clang-format off
+    const __m256i groupOrder = _mm256_setr_epi8(
+        1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10,
+        1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10);
+    // clang-format on
+    const __m256i spread = _mm256_shuffle_epi8(bytes, groupOrder);
+    const __m256i first = _mm256_mulhi_epu16(
+        _mm256_and_si256(spread, _mm256_set1_epi32(0x0fc0fc00)), _mm256_set1_epi32(0x04000040));
+    const __m256i second = _mm256_mullo_epi16(
+        _mm256_and_si256(spread, _mm256_set1_epi32(0x003f03f0)), _mm256_set1_epi32(0x01000010));
     return _mm256_or_si256(first, second);
 }
 
@@ -35,11 +38,13 @@ __m256i AlphabetCharacters(__m256i indices) {
     __m256i run = _mm256_subs_epu8(indices, _mm256_set1_epi8(51));  // 0 below 52, then 1..12
     const __m256i upper = _mm256_cmpgt_epi8(_mm256_set1_epi8(26), indices);
     run = _mm256_or_si256(run, _mm256_and_si256(upper, _mm256_set1_epi8(13)));
+    // clang-format off
     const __m256i offsets = _mm256_setr_epi8(
-        'a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
-        '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0,  //
-        'a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
-        '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0);
+        'a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+        '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0,
+        'a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+        '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0);
+    // clang-format on
     return _mm256_add_epi8(indices, _mm256_shuffle_epi8(offsets, run));
 }
 
@@ -69,15 +74,17 @@ std::uint16_t Encrypt(const std::uint8_t* plain, std::size_t n, std::uint16_t ke
 __m256i SixBitValues(__m256i chars) {
     // Classes: 1 "+" (high 2), 2 digits (high 3), 4 letters after "@" and
     // "`" (high 4 and 6), 8 letters up to "Z" and "z" (high 5 and 7).
+    // clang-format off
     const __m256i byLow = _mm256_setr_epi8(
-        0x0a, 0x0e, 0x0e, 0x0e, 0x0e, 0x0e, 0x0e, 0x0e, 0x0e, 0x0e, 0x0c, 0x05, 0x04, 0x04, 0x04, 0x04,
-        0x0a, 0x0e, 0x0e, 0x0e, 0x0e, 0x0e, 0x0e, 0x0e, 0x0e, 0x0e, 0x0c, 0x05, 0x04, 0x04, 0x04, 0x04);
+        0xa, 0xe, 0xe, 0xe, 0xe, 0xe, 0xe, 0xe, 0xe, 0xe, 0xc, 0x5, 0x4, 0x4, 0x4, 0x4,
+        0xa, 0xe, 0xe, 0xe, 0xe, 0xe, 0xe, 0xe, 0xe, 0xe, 0xc, 0x5, 0x4, 0x4, 0x4, 0x4);
     const __m256i byHigh = _mm256_setr_epi8(
-        0, 0, 1, 2, 4, 8, 4, 8, 0, 0, 0, 0, 0, 0, 0, 0,  //
+        0, 0, 1, 2, 4, 8, 4, 8, 0, 0, 0, 0, 0, 0, 0, 0,
         0, 0, 1, 2, 4, 8, 4, 8, 0, 0, 0, 0, 0, 0, 0, 0);
     const __m256i offsets = _mm256_setr_epi8(
-        0, 0, 62 - '+', 52 - '0', -'A', -'A', 26 - 'a', 26 - 'a', 0, 0, 0, 0, 0, 0, 0, 0,  //
+        0, 0, 62 - '+', 52 - '0', -'A', -'A', 26 - 'a', 26 - 'a', 0, 0, 0, 0, 0, 0, 0, 0,
         0, 0, 62 - '+', 52 - '0', -'A', -'A', 26 - 'a', 26 - 'a', 0, 0, 0, 0, 0, 0, 0, 0);
+    // clang-format on
     const __m256i high = _mm256_and_si256(_mm256_srli_epi16(chars, 4), _mm256_set1_epi8(0x0f));
     const __m256i classes =
         _mm256_and_si256(_mm256_shuffle_epi8(byLow, chars), _mm256_shuffle_epi8(byHigh, high));
@@ -93,9 +100,12 @@ __m256i DecodeVector(const char* in) {
     // the group's 24 bits, and gather the three bytes of each group.
     const __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
     const __m256i groups = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
-    const __m256i laneBytes = _mm256_shuffle_epi8(
-        groups, _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1,  //
-                                 2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
+    // clang-format off
+    const __m256i byteOrder = _mm256_setr_epi8(
+        2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1,
+        2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    // clang-format on
+    const __m256i laneBytes = _mm256_shuffle_epi8(groups, byteOrder);
     return _mm256_permutevar8x32_epi32(laneBytes, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7));
 }
 
@@ -142,15 +152,19 @@ struct Decipherer {
     // Deciphers 16 bytes and stores them.
     void Step(__m128i cipher, std::uint8_t* plain) {
         const __m256i c = _mm256_cvtepu8_epi16(cipher);
-        const __m256i sums = PrefixSum(_mm256_add_epi16(_mm256_mullo_epi16(c, inversePower), offset));
+        const __m256i sums =
+            PrefixSum(_mm256_add_epi16(_mm256_mullo_epi16(c, inversePower), offset));
         const __m256i keys = _mm256_mullo_epi16(power, _mm256_add_epi16(k, SumsBefore(sums)));
         const __m256i p = _mm256_xor_si256(c, _mm256_srli_epi16(keys, 8));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(plain),
-                         _mm_packus_epi16(_mm256_castsi256_si128(p), _mm256_extracti128_si256(p, 1)));
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(plain),
+            _mm_packus_epi16(_mm256_castsi256_si128(p), _mm256_extracti128_si256(p, 1)));
         k = _mm256_mullo_epi16(blockPower, _mm256_add_epi16(k, Total(sums)));
     }
 
-    std::uint16_t Key() const { return static_cast<std::uint16_t>(_mm_cvtsi128_si32(_mm256_castsi256_si128(k))); }
+    std::uint16_t Key() const {
+        return static_cast<std::uint16_t>(_mm_cvtsi128_si32(_mm256_castsi256_si128(k)));
+    }
 };
 
 // 16 groups a step: two decoded vectors of 24 bytes, deciphered as three of
@@ -161,13 +175,16 @@ constexpr std::size_t StepGroups = 16;
 void Decrypt(const char* text, std::size_t groups, std::uint16_t key, std::uint8_t* plain,
              std::size_t n) {
     Decipherer decipherer(key);
-    for (; groups > StepGroups; groups -= StepGroups, text += 4 * StepGroups, plain += 3 * StepGroups) {
+    for (; groups > StepGroups;
+         groups -= StepGroups, text += 4 * StepGroups, plain += 3 * StepGroups) {
         const __m256i first = DecodeVector(text);
         const __m256i second = DecodeVector(text + 32);
         const __m128i secondLow = _mm256_castsi256_si128(second);
         decipherer.Step(_mm256_castsi256_si128(first), plain);
-        decipherer.Step(_mm_unpacklo_epi64(_mm256_extracti128_si256(first, 1), secondLow), plain + 16);
-        decipherer.Step(_mm_alignr_epi8(_mm256_extracti128_si256(second, 1), secondLow, 8), plain + 32);
+        decipherer.Step(_mm_unpacklo_epi64(_mm256_extracti128_si256(first, 1), secondLow),
+                        plain + 16);
+        decipherer.Step(_mm_alignr_epi8(_mm256_extracti128_si256(second, 1), secondLow, 8),
+                        plain + 32);
         n -= 3 * StepGroups;
     }
     scalar::Decrypt(text, groups, decipherer.Key(), plain, n);

@@ -22,7 +22,9 @@ constexpr std::array<std::uint8_t, 256> DecodeTable = [] {
 
 // The 24 bits of a group of four characters.
 unsigned DecodeGroup(const char* in) {
-    const auto value = [](char c) { return unsigned{DecodeTable[static_cast<unsigned char>(c)]}; };
+    const auto value = [](char c) {
+        return unsigned{DecodeTable[static_cast<unsigned char>(c)]};
+    };
     return value(in[0]) << 18 | value(in[1]) << 12 | value(in[2]) << 6 | value(in[3]);
 }
 
@@ -30,7 +32,8 @@ unsigned DecodeGroup(const char* in) {
 // lookups rather than four.
 constexpr std::array<std::array<char, 2>, 4096> CharacterPairs = [] {
     std::array<std::array<char, 2>, 4096> pairs{};
-    for (std::size_t i = 0; i < pairs.size(); ++i) pairs[i] = {Base64Alphabet[i >> 6], Base64Alphabet[i & 63]};
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+        pairs[i] = {Base64Alphabet[i >> 6], Base64Alphabet[i & 63]};
     return pairs;
 }();
 

@@ -172,10 +172,11 @@ TEST_P(KernelPath, DecryptReadsEveryByteValueAlike) {
     }
 }
 
-// The whole of Encrypt and Decrypt with the path in use, across the sizes
-// where Decrypt works in chunks.
+// The whole of Encrypt and Decrypt with the path in use, on both sides of
+// the sizes where the paths go from their main loops to their ends (48-byte
+// blocks to encrypt, 48 and 96 bytes a step to decrypt).
 TEST_P(KernelPath, TextsMatchScalarPathAndRoundTrip) {
-    for (std::size_t length : {0, 1, 2, 3, 16, 47, 48, 49, 72, 3071, 3072, 3073, 3075, 10000}) {
+    for (std::size_t length : {0, 1, 2, 3, 16, 47, 48, 49, 72, 95, 96, 97, 98, 3072, 10000}) {
         std::string plain = RandomBytes(rng, length);
         for (char& c : plain) c = c == '\0' ? 'z' : c;
         const std::int32_t key = static_cast<std::int32_t>(rng());

@@ -9,7 +9,7 @@ namespace vantok {
 std::uint16_t EncipherBytes(std::span<const std::uint8_t> plain, std::uint16_t key,
                             std::span<std::uint8_t> cipher) {
     assert(plain.size() == cipher.size());
-    return scalar::Encipher(plain.data(), plain.size(), key, cipher.data());
+    return EncipherRun(plain.data(), plain.size(), key, cipher.data());
 }
 
 std::uint16_t DecipherBytes(std::span<const std::uint8_t> cipher, std::uint16_t key,

@@ -42,8 +42,6 @@ void Decrypt(const char* text, std::size_t groups, std::uint16_t key, std::uint8
              std::size_t n);
 void Encode(const std::uint8_t* bytes, std::size_t n, char* text);
 void DecodeGroups(const char* text, std::size_t groups, std::uint8_t* bytes);
-std::uint16_t Encipher(const std::uint8_t* plain, std::size_t n, std::uint16_t key,
-                       std::uint8_t* cipher);
 std::uint16_t Decipher(const std::uint8_t* cipher, std::size_t n, std::uint16_t key,
                        std::uint8_t* plain);
 

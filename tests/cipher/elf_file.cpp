@@ -56,32 +56,33 @@ std::optional<Elf64_Shdr> ElfFile::SectionOfType(std::uint32_t type) const {
     return std::nullopt;
 }
 
-std::vector<ElfSymbol> ElfFile::DefinedDynamicSymbols() const {
-    std::vector<ElfSymbol> symbols;
+std::vector<ElfFile::NamedSymbol> ElfFile::NamedDynamicSymbols() const {
+    std::vector<NamedSymbol> symbols;
     const auto table = SectionOfType(SHT_DYNSYM);
     if (!table) return symbols;
     const Elf64_Shdr& strings = SectionAt(table->sh_link);
     for (std::size_t at = 0; at + sizeof(Elf64_Sym) <= table->sh_size; at += sizeof(Elf64_Sym)) {
         const auto symbol = Read<Elf64_Sym>(table->sh_offset + at);
-        if (symbol.st_shndx == SHN_UNDEF || symbol.st_name == 0) continue;
-        symbols.push_back({StringAt(strings, symbol.st_name), ELF64_ST_TYPE(symbol.st_info),
-                           ELF64_ST_BIND(symbol.st_info)});
+        if (symbol.st_name != 0) symbols.push_back({symbol, StringAt(strings, symbol.st_name)});
     }
     return symbols;
 }
 
-std::vector<std::string> ElfFile::ImportedDynamicSymbols() const {
-    std::vector<std::string> names;
-    const auto table = SectionOfType(SHT_DYNSYM);
-    if (!table) return names;
-    const Elf64_Shdr& strings = SectionAt(table->sh_link);
-    for (std::size_t at = 0; at + sizeof(Elf64_Sym) <= table->sh_size; at += sizeof(Elf64_Sym)) {
-        const auto symbol = Read<Elf64_Sym>(table->sh_offset + at);
-        if (symbol.st_shndx == SHN_UNDEF && symbol.st_name != 0) {
-            names.push_back(StringAt(strings, symbol.st_name));
-        }
+std::vector<ElfSymbol> ElfFile::DefinedDynamicSymbols() const {
+    std::vector<ElfSymbol> defined;
+    for (const auto& [symbol, name] : NamedDynamicSymbols()) {
+        if (symbol.st_shndx == SHN_UNDEF) continue;
+        defined.push_back({name, ELF64_ST_TYPE(symbol.st_info), ELF64_ST_BIND(symbol.st_info)});
     }
-    return names;
+    return defined;
+}
+
+std::vector<std::string> ElfFile::ImportedDynamicSymbols() const {
+    std::vector<std::string> imported;
+    for (const auto& [symbol, name] : NamedDynamicSymbols()) {
+        if (symbol.st_shndx == SHN_UNDEF) imported.push_back(name);
+    }
+    return imported;
 }
 
 std::vector<std::string> ElfFile::NeededLibraries() const {

@@ -40,6 +40,12 @@ public:
     std::vector<ElfNote> Notes(const Elf64_Shdr& section) const;
 
 private:
+    struct NamedSymbol {
+        Elf64_Sym symbol;
+        std::string name;
+    };
+    // Every entry of the dynamic symbol table that has a name.
+    std::vector<NamedSymbol> NamedDynamicSymbols() const;
     const Elf64_Shdr& SectionAt(std::size_t index) const;
     std::optional<Elf64_Shdr> SectionOfType(std::uint32_t type) const;
     std::string StringAt(const Elf64_Shdr& table, std::size_t offset) const;

@@ -12,6 +12,7 @@
 
 #include "base64.hpp"
 #include "byte_cipher.hpp"
+#include "test_bytes.hpp"
 #include "text_cipher.hpp"
 
 namespace vantok {
@@ -52,12 +53,6 @@ private:
     std::size_t length_;
     std::vector<std::uint8_t> bytes_;
 };
-
-std::string RandomBytes(std::mt19937& rng, std::size_t length) {
-    std::string s(length, '\0');
-    for (char& c : s) c = static_cast<char>(rng());
-    return s;
-}
 
 // Characters a decoder may meet: mostly the alphabet, with "=", bytes from
 // 128 up, and the neighbours of every run in the alphabet mixed in.
@@ -114,7 +109,7 @@ protected:
 
 TEST_P(KernelPath, EncryptMatchesScalar) {
     for (std::size_t length = 0; length <= MaxLength; ++length) {
-        const std::string plainText = RandomBytes(rng, length);
+        const std::string plainText = test::RandomBytes(rng, length);
         GuardedBuffer plain(rng, length);
         std::copy(plainText.begin(), plainText.end(), plain.data());
         const std::uint16_t key = RandomKey(rng);
@@ -177,7 +172,7 @@ TEST_P(KernelPath, DecryptReadsEveryByteValueAlike) {
 // blocks to encrypt, 48 and 96 bytes a step to decrypt).
 TEST_P(KernelPath, TextsMatchScalarPathAndRoundTrip) {
     for (std::size_t length : {0, 1, 2, 3, 16, 47, 48, 49, 72, 95, 96, 97, 98, 3072, 10000}) {
-        std::string plain = RandomBytes(rng, length);
+        std::string plain = test::RandomBytes(rng, length);
         for (char& c : plain) c = c == '\0' ? 'z' : c;
         const std::int32_t key = static_cast<std::int32_t>(rng());
 
@@ -200,10 +195,10 @@ TEST_P(KernelPath, TextsMatchScalarPathAndRoundTrip) {
 TEST(ScalarKernels, EncryptIsEncipherThenEncode) {
     std::mt19937 rng(3);
     for (std::size_t length = 0; length <= MaxLength; ++length) {
-        const std::string plain = RandomBytes(rng, length);
+        const std::string plain = test::RandomBytes(rng, length);
         const std::uint16_t key = RandomKey(rng);
         std::vector<std::uint8_t> cipher(length);
-        const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(plain.data()), length);
+        const auto bytes = test::AsBytes(plain);
         const std::uint16_t keyAfter = EncipherBytes(bytes, key, cipher);
         std::string expected(EncodedLength(length), '\0');
         EncodeBase64(cipher, expected);

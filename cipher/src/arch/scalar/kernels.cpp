@@ -104,11 +104,6 @@ void DecodeGroups(const char* in, std::size_t groups, std::uint8_t* out) {
     }
 }
 
-std::uint16_t Encipher(const std::uint8_t* plain, std::size_t n, std::uint16_t key,
-                       std::uint8_t* cipher) {
-    return EncipherRun(plain, n, key, cipher);
-}
-
 std::uint16_t Decipher(const std::uint8_t* cipher, std::size_t n, std::uint16_t key,
                        std::uint8_t* plain) {
     for (std::size_t i = 0; i < n; ++i) plain[i] = DecipherByte(cipher[i], key);

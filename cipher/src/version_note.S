@@ -21,7 +21,7 @@
         .balign 4
 .Lversion_start:
         .ascii "FileVersionNumber=1.0.0.4\n"
-        .ascii "ProductVersionNumber=1.0.0.0\n"
+        .ascii "ProductVersionNumber=1.0.0.4\n"
         .ascii "FileType=Application\n"
         .ascii "Language=0412 Korean\n"
         .ascii "CodePage=949\n"

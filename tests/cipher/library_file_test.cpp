@@ -84,7 +84,7 @@ TEST(LibraryFile, CarriesTheVersionRecord) {
         fields[line.substr(0, equals)] = line.substr(equals + 1);
     }
     const std::map<std::string, std::string> expected = {
-        {"FileVersionNumber", "1.0.0.4"}, {"ProductVersionNumber", "1.0.0.0"},
+        {"FileVersionNumber", "1.0.0.4"}, {"ProductVersionNumber", "1.0.0.4"},
         {"FileType", "Application"},      {"Language", "0412 Korean"},
         {"CodePage", "949"},              {"Comments", ""},
         {"CompanyName", ""},              {"FileDescription", ""},

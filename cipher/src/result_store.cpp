@@ -1,5 +1,7 @@
 #include "result_store.hpp"
 
+#include <pthread.h>
+
 #include <memory>
 
 namespace vantok {
@@ -10,12 +12,16 @@ namespace {
 // its memory for the life of the thread.
 class ReusableBuffer {
 public:
+    // Throws std::bad_alloc when the memory cannot be had; the buffer is then
+    // empty and as usable as before.
     char* Fit(std::size_t bytes) {
         constexpr std::size_t KeepAtMost = std::size_t{1} << 20;
         const bool tooSmall = bytes > capacity_;
         const bool wasteful = capacity_ > KeepAtMost && capacity_ / 4 > bytes;
         if (tooSmall || wasteful) {
-            data_.reset();  // release before allocating, so peaks do not add up
+            // Release before allocating, so that peaks do not add up.
+            data_.reset();
+            capacity_ = 0;
             data_ = std::make_unique_for_overwrite<char[]>(bytes);
             capacity_ = bytes;
         }
@@ -27,18 +33,104 @@ private:
     std::size_t capacity_ = 0;
 };
 
+// One thread's two buffers, and its links in the list of every thread's
+// storage.
 struct ThreadResults {
     ReusableBuffer buffers[2];
     unsigned last = 0;
+    ThreadResults* previous = nullptr;
+    ThreadResults* next = nullptr;
 };
 
-thread_local ThreadResults results;
+// Every thread's storage, so that unloading the library gives all of it
+// back. A thread's storage is freed by a thread-specific key's destructor
+// when the thread ends: unlike a C++ thread_local destructor, a key does not
+// keep the library loaded until every thread that called it has ended, and a
+// call made from another thread-exit handler after the key's destructor ran
+// simply sets up new storage, which the key frees in its next round. The
+// lock is taken only when a thread first calls, when it ends and at unload,
+// never on a call's own path.
+struct Registry {
+    pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
+    ThreadResults* first = nullptr;
+    pthread_key_t key{};
+    bool keyCreated = false;
+    bool unloaded = false;
+};
+
+Registry registry;
+
+// This thread's storage, or null until its first call. A plain pointer, so
+// the thread-local variable needs no constructor and no destructor.
+thread_local ThreadResults* current = nullptr;
+
+void Link(ThreadResults* results) {
+    results->next = registry.first;
+    if (registry.first != nullptr) registry.first->previous = results;
+    registry.first = results;
+}
+
+void Unlink(ThreadResults* results) {
+    if (results->previous != nullptr) results->previous->next = results->next;
+    else registry.first = results->next;
+    if (results->next != nullptr) results->next->previous = results->previous;
+}
+
+// The key's destructor: runs on the ending thread itself.
+void ForgetThread(void* storage) {
+    auto* results = static_cast<ThreadResults*>(storage);
+    pthread_mutex_lock(&registry.mutex);
+    const bool ownedByThread = !registry.unloaded;  // else already freed at unload
+    if (ownedByThread) Unlink(results);
+    pthread_mutex_unlock(&registry.mutex);
+    if (ownedByThread) delete results;
+    current = nullptr;
+}
+
+ThreadResults* SetUpThisThread() {
+    auto results = std::make_unique<ThreadResults>();
+    pthread_mutex_lock(&registry.mutex);
+    if (!registry.unloaded) {
+        if (!registry.keyCreated) {
+            registry.keyCreated = pthread_key_create(&registry.key, ForgetThread) == 0;
+        }
+        // Without a key (all the process's keys taken) or a key slot, the
+        // storage still works and is given back when the library is unloaded.
+        if (registry.keyCreated) pthread_setspecific(registry.key, results.get());
+        Link(results.get());
+    }
+    pthread_mutex_unlock(&registry.mutex);
+    current = results.release();
+    return current;
+}
+
+// Runs when the library is unloaded (or the process exits): no key
+// destructor may call into the library after it is gone, and every thread's
+// storage goes back to the heap.
+__attribute__((destructor)) void ReleaseEveryThread() {
+    pthread_mutex_lock(&registry.mutex);
+    registry.unloaded = true;
+    if (registry.keyCreated) pthread_key_delete(registry.key);
+    for (ThreadResults* results = registry.first; results != nullptr;) {
+        ThreadResults* next = results->next;
+        delete results;
+        results = next;
+    }
+    registry.first = nullptr;
+    pthread_mutex_unlock(&registry.mutex);
+    current = nullptr;
+}
 
 }  // namespace
 
 std::span<char> NextResultStorage(std::size_t size) {
-    results.last ^= 1;
-    char* data = results.buffers[results.last].Fit(size + 1);
+    ThreadResults* results = current;
+    if (results == nullptr) [[unlikely]] results = SetUpThisThread();
+    // The buffer the previous call did not use; the previous result stays
+    // where it is, so it may be this call's input and survives a failure.
+    const unsigned next = results->last ^ 1;
+    char* data = results->buffers[next].Fit(size + 1);
+    results->last = next;
     data[size] = '\0';
     return {data, size};
 }

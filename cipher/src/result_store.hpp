@@ -2,7 +2,8 @@
 // buffers and each call takes the one the previous call did not, so a result
 // stays valid until the thread's next call returns and may be that call's
 // input. Buffers are reused, so once they are large enough a call allocates
-// nothing.
+// nothing. A thread's buffers are freed when it ends, and every thread's when
+// the library is unloaded; calls from thread-exit handlers get storage too.
 #ifndef VANTOK_RESULT_STORE_HPP
 #define VANTOK_RESULT_STORE_HPP
 
@@ -12,7 +13,9 @@
 namespace vantok {
 
 // Returns storage for a result of `size` characters on this thread, with a
-// zero byte already written after them.
+// zero byte already written after them. Throws std::bad_alloc when memory
+// runs out; the previous result is then still intact and the storage as
+// usable as before.
 std::span<char> NextResultStorage(std::size_t size);
 
 }  // namespace vantok

@@ -22,8 +22,11 @@
  *    calling thread, reused from call to call, and stays valid until the
  *    same thread's next call into the library returns. It may be passed as
  *    the input of that next call (`Decrypt(Encrypt(text, key), key)`).
- *    Copy it before making further calls, and never free it. Calls from
- *    different threads never touch each other's results.
+ *    A call that fails leaves it as it was. Copy it before making further
+ *    calls, and never free it. Calls from different threads never touch
+ *    each other's results. A thread's storage is freed when the thread
+ *    ends (calls from its thread-exit handlers still work), and every
+ *    thread's when the library is unloaded.
  *  - The functions never return a null pointer.
  *
  * Errors:

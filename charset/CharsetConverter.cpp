@@ -25,12 +25,15 @@ std::optional<CharsetConverter::Stop> CharsetConverter::Convert(std::string_view
         const bool flushing = inLeft == 0;
         const std::size_t result =
             flushing ? iconv(cd_, nullptr, nullptr, &at, &room) : iconv(cd_, &in, &inLeft, &at, &room);
+        // Taken before appending: growing `out` may set errno (ENOMEM from
+        // a failed mmap that malloc then made up for) without failing.
+        const int error = errno;
         out.append(buffer, static_cast<std::size_t>(at - buffer));
         if (result != static_cast<std::size_t>(-1)) {
             if (flushing) return std::nullopt;
             continue;
         }
-        if (errno == E2BIG) continue;
-        return Stop{static_cast<std::size_t>(in - text.data()), errno == EINVAL};
+        if (error == E2BIG) continue;
+        return Stop{static_cast<std::size_t>(in - text.data()), error == EINVAL};
     }
 }

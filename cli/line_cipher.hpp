@@ -18,7 +18,9 @@ public:
     // `textCharset` is the character set lines of text arrive and leave in;
     // `cipherCharset` the one the bytes are enciphered in. Without a cipher
     // character set, bytes pass untouched. Throws std::runtime_error when
-    // iconv cannot convert between the two.
+    // iconv cannot convert between the two, when the cipher character set's
+    // name carries a suffix such as "//IGNORE", and when it encodes text
+    // with zero bytes.
     LineCipher(Direction direction, std::int32_t key, const std::string& textCharset,
                const std::optional<std::string>& cipherCharset);
 

@@ -1,22 +1,27 @@
 // vantok: encrypts and decrypts texts in the Vantok format from the command
 // line, one text per argument or per line of standard input.
+#include <fcntl.h>
 #include <getopt.h>
 #include <langinfo.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <clocale>
 #include <cerrno>
 #include <cstring>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "line_cipher.hpp"
+#include "line_reader.hpp"
 
 namespace {
 
 constexpr int ExitSuccess = 0;
-constexpr int ExitSomeFailed = 1;
+constexpr int ExitSomeFailed = 1;  // also: input or output lost, memory ran out
 constexpr int ExitUsage = 2;
 
 constexpr const char* Usage =
@@ -34,7 +39,9 @@ constexpr const char* Usage =
     "  -c, --charset CHARSET  the character set texts are enciphered in (default CP949,\n"
     "                         as the Pellum window sends them); texts are converted\n"
     "                         from and to the locale's character set. \"raw\" passes\n"
-    "                         bytes untouched.\n"
+    "                         bytes untouched. Character sets that encode text with\n"
+    "                         zero bytes (UTF-16, UTF-32, UCS-2) and iconv suffixes\n"
+    "                         such as //IGNORE and //TRANSLIT are refused.\n"
     "  -h, --help             show this help and exit\n"
     "  -V, --version          show the version and exit\n"
     "\n"
@@ -44,8 +51,11 @@ constexpr const char* Usage =
     "output as a line holding a single zero byte, which no result can hold, so\n"
     "output lines stay aligned with input lines.\n"
     "\n"
-    "Exit status: 0 if every line converted, 1 if any line failed, 2 for a usage\n"
-    "error such as a bad key.\n";
+    "When the input cannot be read, the output cannot be written or memory runs\n"
+    "out, vantok says so and stops; the results before that point are written.\n"
+    "\n"
+    "Exit status: 0 if every line converted, 1 if any line failed or vantok\n"
+    "stopped early, 2 for a usage error such as a bad key.\n";
 
 std::optional<std::int32_t> ParseKey(std::string_view text) {
     const bool negative = !text.empty() && text.front() == '-';
@@ -65,6 +75,22 @@ std::string LocaleCharset() {
     std::setlocale(LC_CTYPE, "");
     const std::string codeset = nl_langinfo(CODESET);
     return codeset == "ANSI_X3.4-1968" ? "UTF-8" : codeset;
+}
+
+// Keeps a closed standard stream closed to the program: /dev/null is opened
+// on its number the wrong way round, so that no file opened later (a
+// character set module, say) takes that number and is read or written in
+// its place, while reading or writing the stream still fails with EBADF.
+void HoldClosedStandardStreams() {
+    const int wrongWay[] = {O_WRONLY, O_RDONLY, O_RDONLY};
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int held = open("/dev/null", wrongWay[fd]);
+        if (held != -1 && held != fd) {
+            dup2(held, fd);
+            close(held);
+        }
+    }
 }
 
 int UsageError(const std::string& message) {
@@ -96,9 +122,19 @@ private:
     bool failed_ = false;
 };
 
+// Writes out the results still buffered; says so and returns false when
+// the output could not be written.
+bool FlushOutput() {
+    std::cout.flush();
+    if (std::cout) return true;
+    std::cerr << "vantok: cannot write the output: " << std::strerror(errno) << '\n';
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    HoldClosedStandardStreams();
     std::optional<std::int32_t> key;
     std::optional<std::string> charset = "CP949";
 
@@ -144,22 +180,38 @@ int main(int argc, char** argv) {
 
     std::ios::sync_with_stdio(false);
     Output output(*cipher);
-    if (optind < argc) {
-        for (int i = optind; i < argc; ++i) output.Line(argv[i], "argument", static_cast<std::size_t>(i - optind + 1));
-    } else {
-        const bool decrypting = command == "decrypt";
-        std::size_t number = 0;
-        for (std::string line; std::getline(std::cin, line);) {
-            // Cipher texts never hold a carriage return: drop one that a file
-            // with Windows line breaks leaves at the end of each line.
-            if (decrypting && !line.empty() && line.back() == '\r') line.pop_back();
-            output.Line(line, "line", ++number);
+    // A line too long for memory, or a result too long, stops the run: the
+    // lines before it are written, and no later line is converted. So does
+    // output that cannot be written: the results would be lost.
+    const char* what = "argument";
+    std::size_t number = 0;
+    try {
+        if (optind < argc) {
+            for (int i = optind; i < argc && std::cout; ++i) output.Line(argv[i], what, ++number);
+        } else {
+            what = "line";
+            const bool decrypting = command == "decrypt";
+            LineReader input(STDIN_FILENO);
+            for (std::string line; std::cout;) {
+                ++number;
+                try {
+                    if (!input.Next(line)) break;
+                } catch (const std::system_error& e) {
+                    FlushOutput();
+                    std::cerr << "vantok: cannot read the input: " << e.code().message() << '\n';
+                    return ExitSomeFailed;
+                }
+                // Cipher texts never hold a carriage return: drop one that a
+                // file with Windows line breaks leaves at the end of each line.
+                if (decrypting && !line.empty() && line.back() == '\r') line.pop_back();
+                output.Line(line, what, number);
+            }
         }
-    }
-    std::cout.flush();
-    if (!std::cout) {
-        std::cerr << "vantok: cannot write the output: " << std::strerror(errno) << '\n';
+    } catch (const std::bad_alloc&) {
+        FlushOutput();
+        std::cerr << "vantok: " << what << ' ' << number << ": out of memory; stopped here\n";
         return ExitSomeFailed;
     }
+    if (!FlushOutput()) return ExitSomeFailed;
     return output.Failed() ? ExitSomeFailed : ExitSuccess;
 }

@@ -58,6 +58,66 @@ wrong=$("$vantok" encrypt -k 37 --charset raw "$(printf '\xff\xfe')")
 check "unshowable result fails" test $? = 1
 check "and says why" grep -q 'argument 1: the result .* cannot be converted from CP949' "$work/errors"
 
+# Character sets that cannot carry a text whole are refused before any input
+# is read: those that encode text with zero bytes, which end a text for the
+# library, and iconv's suffixes, which drop or replace characters.
+zero_bytes="refused: it encodes text with zero bytes, and a text ends at its first zero byte"
+suffix="refused: suffixes such as //IGNORE and //TRANSLIT would drop or replace characters; give the character set's name alone"
+while read -r command charset reason; do
+    "$vantok" "$command" -k 37 --charset "$charset" hello 한국어 </dev/null >"$work/out" 2>"$work/errors"
+    check "$command --charset $charset exits 2" test $? = 2
+    check "$command --charset $charset says why" \
+        test "$(head -n 1 "$work/errors")" = "vantok: character set '$charset' ${!reason}"
+    check "$command --charset $charset writes nothing" test ! -s "$work/out"
+done <<'CASES'
+encrypt UTF-16 zero_bytes
+encrypt UTF-16BE zero_bytes
+encrypt UTF-32 zero_bytes
+encrypt UCS-2 zero_bytes
+decrypt UTF-32 zero_bytes
+encrypt CP949//IGNORE suffix
+encrypt CP949//TRANSLIT suffix
+decrypt UTF-8//IGNORE suffix
+CASES
+
+# Input that cannot be read and output that cannot be written are reported,
+# never taken for the end of the input or for success.
+while read -r name redirection message; do
+    bash -c "exec '$vantok' encrypt -k 1 $redirection" >"$work/out" 2>"$work/errors"
+    check "$name exits 1" test $? = 1
+    check "$name is reported" test "$(cat "$work/errors")" = "vantok: $message"
+done <<'CASES'
+input-is-a-folder </tmp cannot read the input: Is a directory
+input-closed <&- cannot read the input: Bad file descriptor
+output-full-arguments x>/dev/full cannot write the output: No space left on device
+output-closed x>&- cannot write the output: Bad file descriptor
+CASES
+seq 1 100000 | "$vantok" encrypt -k 1 >/dev/full 2>"$work/errors"
+check "a filter's full output exits 1" test "${PIPESTATUS[1]}" = 1
+check "and is reported" test "$(cat "$work/errors")" = "vantok: cannot write the output: No space left on device"
+
+# A line that memory cannot hold stops the run with its number; the results
+# before it are written. The lines are far longer than the limit allows to
+# read (300 MB) or to convert (30 MB of text and its cipher text, 60 MB of
+# cipher text and its bytes). AddressSanitizer reserves more address space
+# than any such limit, so a build with it skips this.
+if nm -D "$vantok" 2>/dev/null | grep -q __asan_init; then
+    echo "skipped: the out-of-memory checks (the tool is built with AddressSanitizer)"
+else
+    while read -r command first result size; do
+        name="$command stops at a $size MB line"
+        { echo "$first"; head -c "${size}000000" /dev/zero | tr '\0' A; echo; echo "$first"; } |
+            bash -c "ulimit -v 100000 && exec '$vantok' $command -k 1" >"$work/out" 2>"$work/errors"
+        check "$name: exit 1" test "${PIPESTATUS[1]}" = 1
+        check "$name: says where" test "$(cat "$work/errors")" = "vantok: line 2: out of memory; stopped here"
+        check "$name: the line before is written" cmp -s "$work/out" <(echo "$result")
+    done <<'CASES'
+encrypt first ZsVLvXE= 30
+encrypt first ZsVLvXE= 300
+decrypt ZsVLvXE= first 60
+CASES
+fi
+
 # A bad key is refused before any input is read: the input never ends here.
 exec 3< <(exec sleep 30 2>/dev/null)
 endless_input=$!

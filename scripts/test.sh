@@ -6,9 +6,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# The end-to-end test's window manager, twm, needs the X core font alias
+# "variable" (xfonts-base) and the Helvetica it names (xfonts-75dpi): only
+# recommended packages, which ensure-packages does not install.
 scripts/ensure-packages cmake ninja-build g++ clang libclang-rt-14-dev \
     libgtest-dev libbenchmark-dev python3 qt6-base-dev fonts-nanum \
-    pkg-config xvfb twm xdotool xclip x11-utils imagemagick
+    pkg-config xvfb twm xfonts-base xfonts-75dpi xdotool xclip x11-utils imagemagick
 
 fuzz_seconds=${VANTOK_FUZZ_SECONDS:-30}
 

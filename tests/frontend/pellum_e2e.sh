@@ -18,26 +18,59 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() {
-    echo "FAIL: $*" >&2
+# Each helper program writes its errors to a log of its own; a failure shows
+# the logs of the programs it concerns, and always Pellum's own.
+fail() {  # message [log...]
+    echo "FAIL: $1" >&2
+    shift
+    for log in "$@" "$work/pellum.log"; do
+        if [ -s "$log" ]; then
+            echo "--- $(basename "$log") (last 40 lines):" >&2
+            tail -n 40 "$log" >&2
+            echo >&2
+        fi
+    done
     exit 1
+}
+running() {  # pid name [log]: fails the test, showing the log, when the program has ended
+    kill -0 "$1" 2>/dev/null || fail "$2 is not running" "${3:-}"
 }
 
 # A display of its own: Xvfb picks a free number and writes it to fd 3.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+pids+=($xvfb_pid)
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    running $xvfb_pid Xvfb "$work/xvfb.log"
+    sleep 0.1
+done
+[ -s "$work/display" ] || fail "Xvfb gave no display number within 10 s" "$work/xvfb.log"
+running $xvfb_pid Xvfb "$work/xvfb.log"
 export DISPLAY=:$(cat "$work/display")
 
-twm -f /dev/null >/dev/null 2>&1 &
-pids+=($!)
+# The window manager: started once it has made its own windows on the root
+# window, which it does after it has read its fonts and taken the screen.
+twm -f /dev/null >"$work/twm.log" 2>&1 &
+twm_pid=$!
+pids+=($twm_pid)
+root_children() { xwininfo -root -children | sed -n 's/^ *\([0-9]*\) child.*/\1/p'; }
+for _ in $(seq 100); do
+    running $twm_pid twm "$work/twm.log"
+    [ "$(root_children)" -gt 0 ] && break
+    sleep 0.1
+done
+[ "$(root_children)" -gt 0 ] || fail "twm made no window within 10 s" "$work/twm.log"
+running $twm_pid twm "$work/twm.log"
+
 "$pellum" >"$work/pellum.log" 2>&1 &
 pellum_pid=$!
 pids+=($pellum_pid)
 
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Form1$' | head -n 1)
 [ -n "$window" ] || fail "no window named Form1"
+running $pellum_pid Pellum
+running $twm_pid twm "$work/twm.log"
 sleep 0.5  # let the window manager settle the frame
 
 # --- Geometry: the frame, borders included, is 544 x 336, placed at
@@ -45,6 +78,8 @@ sleep 0.5  # let the window manager settle the frame
 # client area is what the frame leaves.
 info() { xwininfo -id "$1" | sed -n "s/^ *$2: *//p"; }
 frame=$(xwininfo -tree -id "$window" | sed -n 's/^ *Parent window id: \(0x[0-9a-f]*\).*/\1/p')
+root=$(xwininfo -root | sed -n 's/^xwininfo: Window id: \(0x[0-9a-f]*\).*/\1/p')
+[ "$frame" != "$root" ] || fail "the window has no frame: twm did not manage it" "$work/twm.log"
 border=$(info "$frame" 'Border width')
 outer="$(info "$frame" 'Absolute upper-left X'),$(info "$frame" 'Absolute upper-left Y') $(( $(info "$frame" Width) + 2 * border ))x$(( $(info "$frame" Height) + 2 * border ))"
 client="$(info "$window" Width)x$(info "$window" Height)"

@@ -2,7 +2,8 @@
 # Starts the real Pellum in a real X server (Xvfb, with the twm window
 # manager drawing frames) and uses it as a person would: types into the
 # boxes, clicks the buttons, reads the boxes back through the clipboard, and
-# checks the window's outer and client geometry. Saves a screenshot.
+# checks the window's outer and client geometry. Pastes a long text through
+# the clipboard and sees it round-trip whole. Saves a screenshot.
 #
 #   pellum_e2e.sh PELLUM_BINARY SCREENSHOT_FILE
 set -euo pipefail
@@ -107,8 +108,11 @@ box_shows() {  # x y expected: reads the box until it shows the text, for up to 
         [ "$text" = "$3" ] && return 0
         sleep 0.5
     done
-    echo "box at $1,$2 holds '$text', not '$3'" >&2
+    echo "box at $1,$2 holds $(shown "$text"), not $(shown "$3")" >&2
     return 1
+}
+shown() {  # text: the text quoted, cut short with its length when it is long
+    if [ ${#1} -le 80 ]; then echo "'$1'"; else echo "'${1:0:60}...' (${#1} characters)"; fi
 }
 edit1=(140 98); edit2=(148 138); edit3=(140 186); edit4=(260 58)
 encode=(285 116); decode=(293 180)
@@ -121,6 +125,34 @@ click "${decode[@]}"
 box_shows "${edit3[@]}" "Hello, world" || fail "decoding"
 echo "round trip: 'Hello, world' -> 'SLbnft5SUxrFrg9/' -> 'Hello, world'"
 
+# A long text with Korean, pasted through the clipboard: at least 100,000
+# bytes as the window sends it (code page 949, two bytes a syllable), far
+# beyond any edit box's default length limit. It must pass whole both ways.
+line='긴 글 한국어 텍스트 0123456789 a long text, '
+line_bytes=$(printf '%s' "$line" | iconv -f UTF-8 -t CP949 | wc -c)
+long=""
+for _ in $(seq $(( (100000 + line_bytes - 1) / line_bytes ))); do long+=$line; done
+long_bytes=$(printf '%s' "$long" | iconv -f UTF-8 -t CP949 | wc -c)
+[ "$long_bytes" -ge 100000 ] || fail "the long text has only $long_bytes bytes"
+printf '%s' "$long" >"$work/long.txt"
+xclip -quiet -selection clipboard -t UTF8_STRING -i "$work/long.txt" >"$work/xclip.log" 2>&1 &
+pids+=($!)
+click "${edit1[@]}"
+xdotool key --clearmodifiers ctrl+a ctrl+v
+box_shows "${edit1[@]}" "$long" || fail "pasting $long_bytes bytes into the input box" "$work/xclip.log"
+click "${encode[@]}"
+cipher_length=$(( 4 * ((long_bytes + 2) / 3) ))
+for _ in $(seq 20); do
+    cipher=$(read_box "${edit2[@]}")
+    [ ${#cipher} -eq "$cipher_length" ] && break
+    sleep 0.5
+done
+[ ${#cipher} -eq "$cipher_length" ] ||
+    fail "encoding $long_bytes bytes gave ${#cipher} characters, not $cipher_length"
+click "${decode[@]}"
+box_shows "${edit3[@]}" "$long" || fail "decoding the long text"
+echo "long text: $long_bytes bytes -> $cipher_length characters -> the same $long_bytes bytes"
+
 # A key that is not a number: a message box, and the decoded box keeps its text.
 type_into "${edit4[@]}" "abc"
 click "${decode[@]}"
@@ -130,7 +162,7 @@ mkdir -p "$(dirname "$screenshot")"
 import -window root "$screenshot"
 xdotool key --clearmodifiers Return
 sleep 0.3
-box_shows "${edit3[@]}" "Hello, world" || fail "the decoded box changed after the error"
+box_shows "${edit3[@]}" "$long" || fail "the decoded box changed after the error"
 kill -0 "$pellum_pid" || fail "Pellum ended after the error"
 echo "bad key: message box shown, decoded box kept"
 echo "screenshot: $screenshot"

@@ -177,6 +177,18 @@ private slots:
         QCOMPARE(MessagesFromClicking(form->Button2), QStringList{});
     }
 
+    void unexpectedMessageBoxFailsTheTestAtOnce() {
+        form->Edit4->setText("abc");
+        QElapsedTimer clock;
+        clock.start();
+        // The watch reports the box as this test's failure, expected here.
+        QEXPECT_FAIL("", "a message box that no test expects fails the test", Continue);
+        Click(form->Button1);
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed()) + " ms"));
+        QCOMPARE(DialogWatch::Instance().TakeUnexpected(), QStringList{"'abc' is not a valid integer value"});
+        QCOMPARE(form->Edit2->text(), QString());
+    }
+
     void textsOverNinetyNineBytesPassWhole() {
         const QString text = QString("0123456789").repeated(15) + "끝";
         form->Edit1->setText(text);

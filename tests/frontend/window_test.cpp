@@ -3,7 +3,6 @@
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QtTest>
-#include <dlfcn.h>
 #include <memory>
 
 #include "AnsiCodePage.hpp"
@@ -239,11 +238,12 @@ private slots:
 
     void undecodableResultBytesShowVisibly() {
         // A cipher text whose plain bytes are not code page 949: FF 41 80.
-        void* library = dlopen("libVantok.so", RTLD_NOW | RTLD_LOCAL);
-        QVERIFY(library != nullptr);
-        auto encrypt = reinterpret_cast<CipherProc>(dlsym(library, "Encrypt"));
+        HMODULE library = LoadLibrary("libVantok.so");
+        QVERIFY2(library != nullptr, LastLoaderError().c_str());
+        auto encrypt = reinterpret_cast<CipherProc>(GetProcAddress(library, "Encrypt"));
+        QVERIFY(encrypt != nullptr);
         form->Edit2->setText(QString::fromLatin1(encrypt("\xff" "A\x80", 37)));
-        dlclose(library);
+        FreeLibrary(library);
         Click(form->Button2);
         QCOMPARE(form->Edit3->text(), QString("\uFFFDA\uFFFD"));
     }

@@ -1,5 +1,7 @@
 #include "StdCtrls.hpp"
 
+#include <limits>
+
 #include "AnsiCodePage.hpp"
 
 TLabel::TLabel(QWidget* parent) : QLabel(parent), TControl(static_cast<QLabel&>(*this)) {}
@@ -15,6 +17,9 @@ void TLabel::SetProperty(const std::string& name, const PropertyValue& value) {
 
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent), TControl(static_cast<QLineEdit&>(*this)) {
     setAttribute(Qt::WA_InputMethodEnabled);
+    // QLineEdit cuts every text, set or typed or pasted, to 32,767 characters
+    // by default; an edit box here holds a text of any length.
+    setMaxLength(std::numeric_limits<int>::max());
 }
 
 AnsiString TEdit::Text() const {

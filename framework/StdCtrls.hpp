@@ -18,6 +18,7 @@ public:
     void SetProperty(const std::string& name, const PropertyValue& value) override;
 };
 
+// A single-line edit box. It sets no limit on the length of its text.
 class TEdit : public QLineEdit, public TControl {
 public:
     explicit TEdit(QWidget* parent);

@@ -8,7 +8,11 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     exit 1
 fi
 
-scripts/ensure-packages cmake ninja-build g++ qt6-base-dev fonts-nanum
+# Qt's X11 platform is part of its base packages; on a Wayland desktop the
+# window needs Qt's Wayland platform, which nothing else installs.
+packages=(cmake ninja-build g++ qt6-base-dev fonts-nanum)
+[ -z "${WAYLAND_DISPLAY:-}" ] || packages+=(qt6-wayland)
+scripts/ensure-packages "${packages[@]}"
 
 cmake -S . -B build-app -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DBUILD_TESTING=OFF -DVANTOK_BUILD_BENCHMARKS=OFF >/dev/null

@@ -1,22 +1,27 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the library under AddressSanitizer
-# and UndefinedBehaviorSanitizer, the fuzz targets for a bounded time, then
-# the whole Release build's test suite, Pellum's window tests and its
-# end-to-end test in a virtual X server included. Needs no display.
+# Builds everything and runs every test: the library's, the tool's and
+# Pellum's tests (its framework's, its window's and its end-to-end test)
+# under AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz targets for
+# a bounded time, then the whole Release build's test suite, Pellum's window
+# tests and its end-to-end test in a virtual X server included. Needs no
+# display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# The end-to-end test's window manager, twm, needs the X core font alias
+# "variable" (xfonts-base) and the Helvetica it names (xfonts-75dpi): only
+# recommended packages, which ensure-packages does not install.
 scripts/ensure-packages cmake ninja-build g++ clang libclang-rt-14-dev \
     libgtest-dev libbenchmark-dev python3 qt6-base-dev fonts-nanum \
-    pkg-config xvfb twm xdotool xclip x11-utils imagemagick
+    pkg-config xvfb twm xfonts-base xfonts-75dpi xdotool xclip x11-utils imagemagick
 
 fuzz_seconds=${VANTOK_FUZZ_SECONDS:-30}
 
-echo "== Library tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+echo "== The library's, the tool's and Pellum's tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DVANTOK_SANITIZE=address,undefined -DVANTOK_BUILD_BENCHMARKS=OFF -DVANTOK_BUILD_PELLUM=OFF
+    -DVANTOK_SANITIZE=address,undefined -DVANTOK_BUILD_BENCHMARKS=OFF
 cmake --build build-sanitize
-ctest --test-dir build-sanitize -L cipher --output-on-failure -j "$(nproc)"
+ctest --test-dir build-sanitize -L 'cipher|cli|pellum' --output-on-failure -j "$(nproc)"
 
 echo "== Fuzzing Decrypt, the round trip and every path against the scalar one for ${fuzz_seconds} s each"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

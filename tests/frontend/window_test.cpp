@@ -1,10 +1,11 @@
 // Drives the real main window, with the real libVantok.so beside this test
 // program, on Qt's offscreen platform.
+#include <QClipboard>
 #include <QInputMethodEvent>
 #include <QtTest>
-#include <dlfcn.h>
 #include <memory>
 
+#include "AnsiCodePage.hpp"
 #include "window_testing.hpp"
 
 class WindowTest : public QObject {
@@ -24,6 +25,22 @@ class WindowTest : public QObject {
             commit.setCommitString(QString(c));
             QApplication::sendEvent(box, &commit);
         }
+    }
+
+    // Replaces the box's text with `text` through the clipboard, as a person
+    // pastes it.
+    static void PasteInto(TEdit* box, const QString& text) {
+        QApplication::clipboard()->setText(text);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    }
+
+    // A text of at least 100,000 bytes in code page 949, Korean included.
+    static QString LongText() {
+        const QString line = "긴 글 한국어 텍스트 0123456789 a long text, ";
+        const auto lineBytes = static_cast<qsizetype>(ToAnsi(line).size());
+        return line.repeated((100000 + lineBytes - 1) / lineBytes);
     }
 
 private slots:
@@ -76,7 +93,6 @@ private slots:
         for (TEdit* edit : {form->Edit1, form->Edit2, form->Edit4, form->Edit3}) {
             QCOMPARE(edit->ImeName(), QString("한국어(한글) (MS-IME98)"));
             QVERIFY(edit->testAttribute(Qt::WA_InputMethodEnabled));
-            QCOMPARE(edit->maxLength(), 32767);  // Qt's default: no limit of ours
             QVERIFY(!edit->isReadOnly());
         }
 
@@ -160,12 +176,55 @@ private slots:
         QCOMPARE(MessagesFromClicking(form->Button2), QStringList{});
     }
 
+    void unexpectedMessageBoxFailsTheTestAtOnce() {
+        form->Edit4->setText("abc");
+        QElapsedTimer clock;
+        clock.start();
+        // The watch reports the box as this test's failure, expected here.
+        QEXPECT_FAIL("", "a message box that no test expects fails the test", Continue);
+        Click(form->Button1);
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed()) + " ms"));
+        QCOMPARE(DialogWatch::Instance().TakeUnexpected(), QStringList{"'abc' is not a valid integer value"});
+        QCOMPARE(form->Edit2->text(), QString());
+    }
+
     void textsOverNinetyNineBytesPassWhole() {
         const QString text = QString("0123456789").repeated(15) + "끝";
         form->Edit1->setText(text);
         Click(form->Button1);
         QCOMPARE(form->Edit2->text().size(), 4 * ((152 + 2) / 3));
         Click(form->Button2);
+        QCOMPARE(form->Edit3->text(), text);
+    }
+
+    void everyBoxHoldsALongPastedTextWhole() {
+        const QString text = LongText();
+        for (TEdit* edit : {form->Edit1, form->Edit2, form->Edit4, form->Edit3}) {
+            PasteInto(edit, text);
+            QCOMPARE(edit->text().size(), text.size());
+            QCOMPARE(edit->text(), text);
+        }
+    }
+
+    void longKoreanTextRoundTripsWhole() {
+        const QString text = LongText();
+        const AnsiString bytes = ToAnsi(text);
+        QVERIFY2(bytes.size() >= 100000, qPrintable(QString::number(bytes.size())));
+        PasteInto(form->Edit1, text);
+        QCOMPARE(form->Edit1->text().size(), text.size());
+        QCOMPARE(form->Edit1->text(), text);
+        Click(form->Button1);
+        // The whole cipher text, as the library gives it for the text's bytes.
+        HMODULE library = LoadLibrary("libVantok.so");
+        QVERIFY2(library != nullptr, LastLoaderError().c_str());
+        auto encrypt = reinterpret_cast<CipherProc>(GetProcAddress(library, "Encrypt"));
+        QVERIFY(encrypt != nullptr);
+        const QString expected = QString::fromLatin1(encrypt(bytes.c_str(), 37));
+        FreeLibrary(library);
+        QCOMPARE(expected.size(), qsizetype(4 * ((bytes.size() + 2) / 3)));
+        QCOMPARE(form->Edit2->text(), expected);
+        Click(form->Button2);
+        QCOMPARE(form->Edit3->text().size(), text.size());
         QCOMPARE(form->Edit3->text(), text);
     }
 
@@ -179,11 +238,12 @@ private slots:
 
     void undecodableResultBytesShowVisibly() {
         // A cipher text whose plain bytes are not code page 949: FF 41 80.
-        void* library = dlopen("libVantok.so", RTLD_NOW | RTLD_LOCAL);
-        QVERIFY(library != nullptr);
-        auto encrypt = reinterpret_cast<CipherProc>(dlsym(library, "Encrypt"));
+        HMODULE library = LoadLibrary("libVantok.so");
+        QVERIFY2(library != nullptr, LastLoaderError().c_str());
+        auto encrypt = reinterpret_cast<CipherProc>(GetProcAddress(library, "Encrypt"));
+        QVERIFY(encrypt != nullptr);
         form->Edit2->setText(QString::fromLatin1(encrypt("\xff" "A\x80", 37)));
-        dlclose(library);
+        FreeLibrary(library);
         Click(form->Button2);
         QCOMPARE(form->Edit3->text(), QString("\uFFFDA\uFFFD"));
     }

@@ -3,7 +3,9 @@
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QtTest>
+#include <link.h>
 #include <memory>
+#include <string_view>
 
 #include "AnsiCodePage.hpp"
 #include "window_testing.hpp"
@@ -12,6 +14,17 @@ class WindowTest : public QObject {
     Q_OBJECT
 
     MainWindow form;
+
+    // Whether any libVantok.so is mapped into this process, however it was
+    // loaded (by its bare name or by a path).
+    static bool VantokIsLoaded() {
+        return dl_iterate_phdr(
+                   [](dl_phdr_info* info, std::size_t, void*) {
+                       const std::string_view name = info->dlpi_name;
+                       return name.find("libVantok.so") != std::string_view::npos ? 1 : 0;
+                   },
+                   nullptr) != 0;
+    }
 
     void Click(TButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 
@@ -234,6 +247,16 @@ private slots:
         const QStringList messages = MessagesFromClicking(form->Button1);
         QCOMPARE(messages, QStringList{"The character \"😀\" (U+1F600) cannot be written in code page 949"});
         QCOMPARE(form->Edit2->text(), QString("kept"));
+    }
+
+    void destroyingTheWindowUnloadsTheLibraryAfterUse() {
+        QVERIFY(VantokIsLoaded());
+        form->Edit1->setText("Hello, world");
+        Click(form->Button1);
+        Click(form->Button2);
+        QCOMPARE(form->Edit3->text(), QString("Hello, world"));
+        form.reset();  // runs the window's destroy handler
+        QVERIFY2(!VantokIsLoaded(), "the library stayed loaded after the window was destroyed");
     }
 
     void undecodableResultBytesShowVisibly() {

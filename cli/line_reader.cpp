@@ -5,8 +5,10 @@
 #include <cerrno>
 #include <cstring>
 #include <system_error>
+#include <utility>
 
-LineReader::LineReader(int fd) : fd_(fd), buffer_(64 * 1024) {}
+LineReader::LineReader(int fd, std::function<void()> beforeRead)
+    : fd_(fd), beforeRead_(std::move(beforeRead)), buffer_(64 * 1024) {}
 
 bool LineReader::Next(std::string& line) {
     line.clear();
@@ -24,6 +26,7 @@ bool LineReader::Next(std::string& line) {
             begin_ = end_;
         }
         if (ended_) return !line.empty();
+        beforeRead_();
         const ssize_t got = read(fd_, buffer_.data(), buffer_.size());
         if (got < 0) {
             if (errno == EINTR) continue;

@@ -6,12 +6,16 @@
 #define VANTOK_CLI_LINE_READER_HPP
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
 class LineReader {
 public:
-    explicit LineReader(int fd);
+    // `beforeRead` runs before each read(2) that may wait for input: the
+    // place to flush output, so that a person typing at a terminal sees each
+    // result before typing the next line.
+    LineReader(int fd, std::function<void()> beforeRead);
 
     // Reads the next line, without its line break, into `line`. A last line
     // without a line break counts as a line. Returns false at the end of the
@@ -21,6 +25,7 @@ public:
 
 private:
     int fd_;
+    std::function<void()> beforeRead_;
     std::vector<char> buffer_;
     std::size_t begin_ = 0;  // the unread bytes are buffer_[begin_, end_)
     std::size_t end_ = 0;

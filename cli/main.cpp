@@ -191,7 +191,7 @@ int main(int argc, char** argv) {
         } else {
             what = "line";
             const bool decrypting = command == "decrypt";
-            LineReader input(STDIN_FILENO);
+            LineReader input(STDIN_FILENO, [] { std::cout.flush(); });
             for (std::string line; std::cout;) {
                 ++number;
                 try {

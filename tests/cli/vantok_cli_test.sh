@@ -49,6 +49,16 @@ sed -i '10001d' "$work/plain" "$work/texts"
 check "the other lines convert" cmp -s "$work/plain" "$work/texts"
 check "empty text is an empty line" test "$(printf '\n' | "$vantok" encrypt -k 1 | od -An -c | tr -d ' ')" = '\n'
 
+# Interactive use: each result is written as soon as its line is read, while
+# the input is still open.
+coproc interactive { "$vantok" encrypt -k 37; }
+echo "Hello, world" >&"${interactive[1]}"
+answer=""
+read -r -t 5 answer <&"${interactive[0]}"
+check "a result comes before the input ends" test "$answer" = "SLbnft5SUxrFrg9/"
+exec {interactive[1]}>&-
+wait "$interactive_PID"
+
 # Characters and results that cannot be converted.
 "$vantok" encrypt -k 1 "a😀b" >"$work/out" 2>"$work/errors"
 check "unrepresentable character fails" test $? = 1

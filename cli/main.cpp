@@ -1,5 +1,5 @@
 // vantok: encrypts and decrypts texts in the Vantok format from the command
-// line, one text per argument or per line of standard input.
+// line: texts given as options, or the records of files and standard input.
 #include <fcntl.h>
 #include <getopt.h>
 #include <langinfo.h>
@@ -14,9 +14,11 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
-#include "line_cipher.hpp"
-#include "line_reader.hpp"
+#include "conversion.hpp"
+#include "output.hpp"
+#include "record_cipher.hpp"
 
 namespace {
 
@@ -25,37 +27,60 @@ constexpr int ExitSomeFailed = 1;  // also: input or output lost, memory ran out
 constexpr int ExitUsage = 2;
 
 constexpr const char* Usage =
-    "Usage: vantok encrypt --key N [--charset CHARSET] [TEXT...]\n"
-    "       vantok decrypt --key N [--charset CHARSET] [CIPHER...]\n"
+    "Usage: vantok encrypt --key N [OPTION...] [FILE...]\n"
+    "       vantok decrypt --key N [OPTION...] [FILE...]\n"
     "\n"
-    "Encrypts texts into Vantok cipher texts (Base64) or decrypts them again,\n"
-    "one result per line: one for each argument, or, with no arguments, one for\n"
-    "each line of standard input.\n"
+    "Encrypts texts into Vantok cipher texts (Base64) or decrypts them again.\n"
+    "Reads the FILEs, or standard input when there are none or a FILE is \"-\",\n"
+    "and converts each record: each line (the default), each zero-terminated\n"
+    "record (--null), or the chosen columns of CSV files (--csv).\n"
     "\n"
     "WARNING: Vantok is a legacy format, not cryptography. Its 16-bit key can be\n"
     "found by trying all 65536 keys. Do not use it to protect new secrets.\n"
     "\n"
     "  -k, --key N            the key: a 32-bit integer, of which the low 16 bits act\n"
+    "  -t, --text TEXT        convert TEXT (may be repeated), one result line each;\n"
+    "                         standard input is then not read\n"
     "  -c, --charset CHARSET  the character set texts are enciphered in (default CP949,\n"
     "                         as the Pellum window sends them); texts are converted\n"
     "                         from and to the locale's character set. \"raw\" passes\n"
     "                         bytes untouched. Character sets that encode text with\n"
     "                         zero bytes (UTF-16, UTF-32, UCS-2) and iconv suffixes\n"
     "                         such as //IGNORE and //TRANSLIT are refused.\n"
+    "  -z, --null             records end with a zero byte, not a line break, as with\n"
+    "                         find -print0 and xargs -0: texts may hold line breaks\n"
+    "      --csv              read CSV (RFC 4180) and convert only the --column fields;\n"
+    "                         every other byte is written back unchanged\n"
+    "      --column COLUMN    with --csv: a column to convert, by its name in the\n"
+    "                         header or by its number from 1 (may be repeated)\n"
+    "      --no-header        with --csv: the first record is data, not a header;\n"
+    "                         columns are given by number\n"
+    "      --strict           stop at the first record that fails and write nothing\n"
+    "  -o, --output FILE      write to FILE instead of standard output (see below)\n"
     "  -h, --help             show this help and exit\n"
     "  -V, --version          show the version and exit\n"
     "\n"
-    "A line that fails (a cipher text whose length is not a multiple of 4, a\n"
-    "character the character set cannot hold, a result that cannot be shown)\n"
-    "is reported on standard error with its line number and written to standard\n"
-    "output as a line holding a single zero byte, which no result can hold, so\n"
-    "output lines stay aligned with input lines.\n"
+    "A line ending in CR LF is read as the same line ending in LF, in both\n"
+    "directions, and its result ends in CR LF again.\n"
     "\n"
-    "When the input cannot be read, the output cannot be written or memory runs\n"
-    "out, vantok says so and stops; the results before that point are written.\n"
+    "A record that fails (a cipher text whose length is not a multiple of 4, a\n"
+    "character the character set cannot hold, a result that cannot be shown) is\n"
+    "reported on standard error with where it stands, and the other records are\n"
+    "still converted. Its result is a line holding a single zero byte, which no\n"
+    "result can hold, so that output lines stay aligned with input lines (an\n"
+    "empty record with --null); with --csv the field keeps its original value.\n"
     "\n"
-    "Exit status: 0 if every line converted, 1 if any line failed or vantok\n"
-    "stopped early, 2 for a usage error such as a bad key.\n";
+    "With --output, the results are written to a temporary file beside FILE,\n"
+    "which replaces FILE once the run is complete: every input read, every\n"
+    "result written. If the run stops before that (an input that cannot be\n"
+    "read, no space left, no memory, a failure under --strict, a signal), FILE\n"
+    "is left as it was and the temporary file is removed.\n"
+    "\n"
+    "Example: decrypt the column \"name\" of a CSV export of a legacy table:\n"
+    "  vantok decrypt --key 37 --csv --column name -o customers.csv export.csv\n"
+    "\n"
+    "Exit status: 0 if every record converted, 1 if any record or input failed\n"
+    "or vantok stopped early, 2 for a usage error such as a bad key.\n";
 
 std::optional<std::int32_t> ParseKey(std::string_view text) {
     const bool negative = !text.empty() && text.front() == '-';
@@ -98,37 +123,35 @@ int UsageError(const std::string& message) {
     return ExitUsage;
 }
 
-class Output {
-public:
-    explicit Output(LineCipher& cipher) : cipher_(cipher) {}
+// A column number from 1, or nothing when `text` is not one.
+std::optional<std::size_t> ParseColumnNumber(std::string_view text) {
+    std::size_t number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    return number;
+}
 
-    // Converts one text and writes its result line, or the failure line.
-    void Line(std::string_view text, const char* what, std::size_t number) {
-        if (auto error = cipher_.Run(text, result_)) {
-            std::cerr << "vantok: " << what << ' ' << number << ": " << *error << '\n';
-            std::cout.write("\0\n", 2);
-            failed_ = true;
-        } else {
-            std::cout.write(result_.data(), static_cast<std::streamsize>(result_.size()));
-            std::cout.put('\n');
+// Writes the results a strict run kept back to standard output.
+bool CopySpool(int spool) {
+    Output out(STDOUT_FILENO);
+    char buffer[64 * 1024];
+    lseek(spool, 0, SEEK_SET);
+    for (ssize_t got; (got = read(spool, buffer, sizeof buffer)) != 0;) {
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            std::cerr << "vantok: cannot read back the results: " << std::strerror(errno) << '\n';
+            return false;
         }
+        out.Write(std::string_view(buffer, static_cast<std::size_t>(got)));
     }
-
-    bool Failed() const { return failed_; }
-
-private:
-    LineCipher& cipher_;
-    std::string result_;
-    bool failed_ = false;
-};
-
-// Writes out the results still buffered; says so and returns false when
-// the output could not be written.
-bool FlushOutput() {
-    std::cout.flush();
-    if (std::cout) return true;
-    std::cerr << "vantok: cannot write the output: " << std::strerror(errno) << '\n';
+    if (out.Flush()) return true;
+    std::cerr << "vantok: cannot write the output: " << out.Error() << '\n';
     return false;
+}
+
+int OpenInput(const std::string& name) {
+    if (name == "-") return STDIN_FILENO;
+    return open(name.c_str(), O_RDONLY | O_CLOEXEC);
 }
 
 }  // namespace
@@ -137,14 +160,25 @@ int main(int argc, char** argv) {
     HoldClosedStandardStreams();
     std::optional<std::int32_t> key;
     std::optional<std::string> charset = "CP949";
+    std::vector<std::string> texts;
+    std::optional<std::string> outputPath;
+    ConversionOptions options;
+    bool null = false;
+    bool csv = false;
 
-    static const option options[] = {
-        {"key", required_argument, nullptr, 'k'},  {"charset", required_argument, nullptr, 'c'},
-        {"help", no_argument, nullptr, 'h'},       {"version", no_argument, nullptr, 'V'},
+    enum { CsvOption = 256, ColumnOption, NoHeaderOption, StrictOption };
+    static const option longOptions[] = {
+        {"key", required_argument, nullptr, 'k'},      {"charset", required_argument, nullptr, 'c'},
+        {"text", required_argument, nullptr, 't'},     {"output", required_argument, nullptr, 'o'},
+        {"null", no_argument, nullptr, 'z'},           {"csv", no_argument, nullptr, CsvOption},
+        {"column", required_argument, nullptr, ColumnOption},
+        {"no-header", no_argument, nullptr, NoHeaderOption},
+        {"strict", no_argument, nullptr, StrictOption},
+        {"help", no_argument, nullptr, 'h'},           {"version", no_argument, nullptr, 'V'},
         {nullptr, 0, nullptr, 0},
     };
     opterr = 0;
-    for (int option; (option = getopt_long(argc, argv, ":k:c:hV", options, nullptr)) != -1;) {
+    for (int option; (option = getopt_long(argc, argv, ":k:c:t:o:zhV", longOptions, nullptr)) != -1;) {
         switch (option) {
             case 'k':
                 key = ParseKey(optarg);
@@ -152,6 +186,27 @@ int main(int argc, char** argv) {
                 break;
             case 'c':
                 charset = std::strcmp(optarg, "raw") == 0 ? std::nullopt : std::optional<std::string>(optarg);
+                break;
+            case 't':
+                texts.emplace_back(optarg);
+                break;
+            case 'o':
+                outputPath = optarg;
+                break;
+            case 'z':
+                null = true;
+                break;
+            case CsvOption:
+                csv = true;
+                break;
+            case ColumnOption:
+                options.columns.emplace_back(optarg);
+                break;
+            case NoHeaderOption:
+                options.header = false;
+                break;
+            case StrictOption:
+                options.strict = true;
                 break;
             case 'h':
                 std::cout << Usage;
@@ -169,49 +224,88 @@ int main(int argc, char** argv) {
     const std::string command = argv[optind++];
     if (command != "encrypt" && command != "decrypt") return UsageError("unknown command '" + command + "'");
     if (!key) return UsageError("no key: give one with --key N");
+    const std::vector<std::string> files(argv + optind, argv + argc);
 
-    std::optional<LineCipher> cipher;
+    if (null && csv) return UsageError("--null and --csv cannot be used together");
+    if (csv) {
+        options.mode = RecordMode::Csv;
+        if (options.columns.empty()) return UsageError("--csv needs at least one --column");
+        if (!texts.empty()) return UsageError("--text cannot be used with --csv");
+        for (const std::string& column : options.columns) {
+            const auto number = ParseColumnNumber(column);
+            if (number == 0) return UsageError("column numbers start at 1");
+            if (!number && !options.header) {
+                return UsageError("column '" + column + "': with --no-header, columns are given by number");
+            }
+            if (column.empty()) return UsageError("an empty column name");
+        }
+    } else {
+        if (!options.columns.empty()) return UsageError("--column needs --csv");
+        if (!options.header) return UsageError("--no-header needs --csv");
+        if (null) options.mode = RecordMode::Null;
+    }
+
+    std::optional<RecordCipher> cipher;
     try {
-        cipher.emplace(command == "encrypt" ? Direction::Encrypt : Direction::Decrypt, *key,
-                       LocaleCharset(), charset);
+        cipher.emplace(command == "encrypt" ? Direction::Encrypt : Direction::Decrypt, *key, LocaleCharset(),
+                       charset, options.mode == RecordMode::Lines);
     } catch (const std::exception& e) {
         return UsageError(e.what());
     }
 
-    std::ios::sync_with_stdio(false);
-    Output output(*cipher);
-    // A line too long for memory, or a result too long, stops the run: the
-    // lines before it are written, and no later line is converted. So does
-    // output that cannot be written: the results would be lost.
-    const char* what = "argument";
-    std::size_t number = 0;
+    // Where results go: standard output, or the pending --output file. A
+    // strict run to standard output keeps its results in a temporary file
+    // until it knows that nothing failed.
+    std::optional<PendingFile> pending;
+    int spool = -1;
     try {
-        if (optind < argc) {
-            for (int i = optind; i < argc && std::cout; ++i) output.Line(argv[i], what, ++number);
-        } else {
-            what = "line";
-            const bool decrypting = command == "decrypt";
-            LineReader input(STDIN_FILENO, [] { std::cout.flush(); });
-            for (std::string line; std::cout;) {
-                ++number;
-                try {
-                    if (!input.Next(line)) break;
-                } catch (const std::system_error& e) {
-                    FlushOutput();
-                    std::cerr << "vantok: cannot read the input: " << e.code().message() << '\n';
-                    return ExitSomeFailed;
-                }
-                // Cipher texts never hold a carriage return: drop one that a
-                // file with Windows line breaks leaves at the end of each line.
-                if (decrypting && !line.empty() && line.back() == '\r') line.pop_back();
-                output.Line(line, what, number);
-            }
-        }
-    } catch (const std::bad_alloc&) {
-        FlushOutput();
-        std::cerr << "vantok: " << what << ' ' << number << ": out of memory; stopped here\n";
+        if (outputPath) pending.emplace(*outputPath);
+    } catch (const std::system_error& e) {
+        std::cerr << "vantok: " << e.what() << '\n';
         return ExitSomeFailed;
     }
-    if (!FlushOutput()) return ExitSomeFailed;
-    return output.Failed() ? ExitSomeFailed : ExitSuccess;
+    if (!outputPath && options.strict) {
+        spool = open(P_tmpdir, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (spool < 0) {
+            std::cerr << "vantok: cannot make a temporary file in " << P_tmpdir << ": " << std::strerror(errno)
+                      << '\n';
+            return ExitSomeFailed;
+        }
+    }
+    Output output(pending ? pending->Fd() : spool >= 0 ? spool : STDOUT_FILENO);
+    Conversion conversion(*cipher, output, options);
+
+    for (std::size_t i = 0; i < texts.size() && conversion.GoingOn(); ++i) conversion.Text(texts[i], i + 1);
+    if (files.empty() && texts.empty()) conversion.Input(STDIN_FILENO, "");
+    for (const std::string& file : files) {
+        if (!conversion.GoingOn()) break;
+        const int fd = OpenInput(file);
+        if (fd < 0) {
+            conversion.Unopened(file, std::strerror(errno));
+            continue;
+        }
+        conversion.Input(fd, file == "-" ? "" : file);
+        if (fd != STDIN_FILENO) close(fd);
+    }
+
+    if (!output.Flush()) {
+        std::cerr << "vantok: cannot write the output: " << output.Error() << '\n';
+        return ExitSomeFailed;
+    }
+    if (spool >= 0 && conversion.Complete() && !conversion.Failed()) {
+        if (!CopySpool(spool)) return ExitSomeFailed;
+    }
+    if (pending) {
+        if (!conversion.Complete()) {
+            std::cerr << "vantok: " << *outputPath << " is left as it was\n";
+            return ExitSomeFailed;
+        }
+        try {
+            pending->Commit();
+        } catch (const std::system_error& e) {
+            std::cerr << "vantok: cannot replace " << e.what() << '\n';
+            return ExitSomeFailed;
+        }
+    }
+    return conversion.Failed() ? ExitSomeFailed : ExitSuccess;
 }

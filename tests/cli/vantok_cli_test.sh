@@ -21,17 +21,17 @@ check() {  # name command...: the command must succeed
     fi
 }
 
-# Arguments: one result per argument, one per line.
-check "arguments" test "$("$vantok" encrypt --key 37 "Hello, world" 한국어)" = $'SLbnft5SUxrFrg9/\nx8RrtR5j'
+# Texts given with --text: one result line each.
+check "texts" test "$("$vantok" encrypt --key 37 --text "Hello, world" -t 한국어)" = $'SLbnft5SUxrFrg9/\nx8RrtR5j'
 # The default charset gives the window's cipher text for Korean (its code
 # page 949 bytes C7 D1 B1 B9 BE EE); raw enciphers the UTF-8 bytes instead.
-check "charset default" test "$("$vantok" encrypt -k 37 한국어)" = "x8RrtR5j"
-check "decrypt to the locale" test "$("$vantok" decrypt -k 37 x8RrtR5j)" = "한국어"
-raw=$("$vantok" encrypt -k 37 --charset raw 한국어)
+check "charset default" test "$("$vantok" encrypt -k 37 -t 한국어)" = "x8RrtR5j"
+check "decrypt to the locale" test "$("$vantok" decrypt -k 37 -t x8RrtR5j)" = "한국어"
+raw=$("$vantok" encrypt -k 37 --charset raw -t 한국어)
 check "charset raw differs" test "$raw" != "x8RrtR5j"
-check "charset raw round trip" test "$("$vantok" decrypt -k 37 --charset raw "$raw")" = "한국어"
-check "another charset" test "$("$vantok" encrypt -k 37 --charset UTF-8 한국어)" = "$raw"
-check "keys alike mod 65536" test "$("$vantok" encrypt -k -65499 한국어)" = "x8RrtR5j"
+check "charset raw round trip" test "$("$vantok" decrypt -k 37 --charset raw -t "$raw")" = "한국어"
+check "another charset" test "$("$vantok" encrypt -k 37 --charset UTF-8 -t 한국어)" = "$raw"
+check "keys alike mod 65536" test "$("$vantok" encrypt -k -65499 -t 한국어)" = "x8RrtR5j"
 
 # Filter mode: many lines, one malformed in the middle.
 seq 1 20000 | sed 's/^/텍스트 /' >"$work/texts"
@@ -60,13 +60,13 @@ exec {interactive[1]}>&-
 wait "$interactive_PID"
 
 # Characters and results that cannot be converted.
-"$vantok" encrypt -k 1 "a😀b" >"$work/out" 2>"$work/errors"
+"$vantok" encrypt -k 1 -t "a😀b" >"$work/out" 2>"$work/errors"
 check "unrepresentable character fails" test $? = 1
-check "and is named" grep -q 'argument 1: character "😀"' "$work/errors"
-wrong=$("$vantok" encrypt -k 37 --charset raw "$(printf '\xff\xfe')")
-"$vantok" decrypt -k 37 "$wrong" >"$work/out" 2>"$work/errors"
+check "and is named" grep -q 'text 1: character "😀"' "$work/errors"
+wrong=$("$vantok" encrypt -k 37 --charset raw -t "$(printf '\xff\xfe')")
+"$vantok" decrypt -k 37 -t "$wrong" >"$work/out" 2>"$work/errors"
 check "unshowable result fails" test $? = 1
-check "and says why" grep -q 'argument 1: the result .* cannot be converted from CP949' "$work/errors"
+check "and says why" grep -q 'text 1: the result .* cannot be converted from CP949' "$work/errors"
 
 # Character sets that cannot carry a text whole are refused before any input
 # is read: those that encode text with zero bytes, which end a text for the
@@ -74,7 +74,7 @@ check "and says why" grep -q 'argument 1: the result .* cannot be converted from
 zero_bytes="refused: it encodes text with zero bytes, and a text ends at its first zero byte"
 suffix="refused: suffixes such as //IGNORE and //TRANSLIT would drop or replace characters; give the character set's name alone"
 while read -r command charset reason; do
-    "$vantok" "$command" -k 37 --charset "$charset" hello 한국어 </dev/null >"$work/out" 2>"$work/errors"
+    "$vantok" "$command" -k 37 --charset "$charset" -t hello -t 한국어 </dev/null >"$work/out" 2>"$work/errors"
     check "$command --charset $charset exits 2" test $? = 2
     check "$command --charset $charset says why" \
         test "$(head -n 1 "$work/errors")" = "vantok: character set '$charset' ${!reason}"
@@ -92,15 +92,15 @@ CASES
 
 # Input that cannot be read and output that cannot be written are reported,
 # never taken for the end of the input or for success.
-while read -r name redirection message; do
+while IFS='|' read -r name redirection message; do
     bash -c "exec '$vantok' encrypt -k 1 $redirection" >"$work/out" 2>"$work/errors"
     check "$name exits 1" test $? = 1
     check "$name is reported" test "$(cat "$work/errors")" = "vantok: $message"
 done <<'CASES'
-input-is-a-folder </tmp cannot read the input: Is a directory
-input-closed <&- cannot read the input: Bad file descriptor
-output-full-arguments x>/dev/full cannot write the output: No space left on device
-output-closed x>&- cannot write the output: Bad file descriptor
+input-is-a-folder|</tmp|cannot read the input: Is a directory
+input-closed|<&-|cannot read the input: Bad file descriptor
+output-full-texts|-t x >/dev/full|cannot write the output: No space left on device
+output-closed|-t x >&-|cannot write the output: Bad file descriptor
 CASES
 seq 1 100000 | "$vantok" encrypt -k 1 >/dev/full 2>"$work/errors"
 check "a filter's full output exits 1" test "${PIPESTATUS[1]}" = 1
@@ -136,7 +136,7 @@ check "bad key exits 2 at once" test $? = 2
 exec 3<&-
 kill "$endless_input"
 check "bad key message" grep -qx "vantok: invalid key 'abc': not a 32-bit integer" "$work/errors"
-"$vantok" encrypt --key 2147483648 x >/dev/null 2>&1
+"$vantok" encrypt --key 2147483648 -t x >/dev/null 2>&1
 check "key out of range" test $? = 2
 "$vantok" frobnicate --key 1 >/dev/null 2>&1
 check "unknown command" test $? = 2

@@ -1,4 +1,4 @@
-#include "line_cipher.hpp"
+#include "record_cipher.hpp"
 
 #include <vantok/vantok.h>
 
@@ -31,7 +31,7 @@ std::size_t Utf8SequenceLength(unsigned char lead) {
 }
 
 // Converts `text` into `out`, or says which character did not convert.
-std::optional<std::string> ConvertLine(CharsetConverter& converter, std::string_view text, std::string& out) {
+std::optional<std::string> ConvertText(CharsetConverter& converter, std::string_view text, std::string& out) {
     out.clear();
     const auto stop = converter.Convert(text, out);
     if (!stop) return std::nullopt;
@@ -56,9 +56,9 @@ std::size_t CarriedByteCount(std::string_view cipher) {
 
 }  // namespace
 
-LineCipher::LineCipher(Direction direction, std::int32_t key, const std::string& textCharset,
-                       const std::optional<std::string>& cipherCharset)
-    : direction_(direction), key_(key) {
+RecordCipher::RecordCipher(Direction direction, std::int32_t key, const std::string& textCharset,
+                           const std::optional<std::string>& cipherCharset, bool lineBreaksEndRecords)
+    : direction_(direction), key_(key), lineBreaksEndRecords_(lineBreaksEndRecords) {
     if (!cipherCharset || *cipherCharset == textCharset) return;
     const std::string& name = *cipherCharset;
     // iconv reads "//IGNORE" or "//TRANSLIT" after a name as an order to drop
@@ -83,39 +83,39 @@ LineCipher::LineCipher(Direction direction, std::int32_t key, const std::string&
     }
 }
 
-std::optional<std::string> LineCipher::Run(std::string_view line, std::string& result) {
-    // The library reads texts up to a zero byte: one inside a line would
+std::optional<std::string> RecordCipher::Run(std::string_view record, std::string& result) {
+    // The library reads texts up to a zero byte: one inside a record would
     // silently cut it short.
-    if (line.find('\0') != std::string_view::npos) return "the line holds a zero byte";
-    return direction_ == Direction::Encrypt ? Encrypt(line, result) : Decrypt(line, result);
+    if (record.find('\0') != std::string_view::npos) return "the text holds a zero byte";
+    return direction_ == Direction::Encrypt ? Encrypt(record, result) : Decrypt(record, result);
 }
 
-std::optional<std::string> LineCipher::Encrypt(std::string_view line, std::string& result) {
+std::optional<std::string> RecordCipher::Encrypt(std::string_view text, std::string& result) {
     if (toCipher_) {
-        if (auto error = ConvertLine(*toCipher_, line, scratch_)) return error;
-        line = scratch_;
+        if (auto error = ConvertText(*toCipher_, text, scratch_)) return error;
+        text = scratch_;
     } else {
-        scratch_.assign(line);
+        scratch_.assign(text);
     }
     result = ::Encrypt(scratch_.c_str(), key_);
     return std::nullopt;
 }
 
-std::optional<std::string> LineCipher::Decrypt(std::string_view line, std::string& result) {
-    // Checked here rather than caught, so that a malformed line costs no
-    // exception; the library refuses the same lines with the same message.
-    if (line.size() % 4 != 0) return "Base64: Incorrect string format";
-    scratch_.assign(line);
+std::optional<std::string> RecordCipher::Decrypt(std::string_view text, std::string& result) {
+    // Checked here rather than caught, so that a malformed text costs no
+    // exception; the library refuses the same texts with the same message.
+    if (text.size() % 4 != 0) return "Base64: Incorrect string format";
+    scratch_.assign(text);
     const char* plain = ::Decrypt(scratch_.c_str(), key_);
     const std::string_view bytes(plain);
-    if (bytes.size() != CarriedByteCount(line)) {
+    if (bytes.size() != CarriedByteCount(text)) {
         return "the result holds a zero byte, so it would be cut short (wrong key?)";
     }
-    if (bytes.find('\n') != std::string_view::npos) {
+    if (lineBreaksEndRecords_ && bytes.find('\n') != std::string_view::npos) {
         return "the result holds a line break, so it cannot be written as one line (wrong key?)";
     }
     if (fromCipher_) {
-        if (auto error = ConvertLine(*fromCipher_, bytes, result)) return "the result " + *error + " (wrong key?)";
+        if (auto error = ConvertText(*fromCipher_, bytes, result)) return "the result " + *error + " (wrong key?)";
     } else {
         result.assign(bytes);
     }

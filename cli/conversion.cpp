@@ -1,0 +1,178 @@
+#include "conversion.hpp"
+
+#include <algorithm>
+#include <iostream>
+#include <new>
+#include <system_error>
+#include <utility>
+
+#include "csv.hpp"
+#include "record_reader.hpp"
+
+Conversion::Conversion(RecordCipher& cipher, Output& output, ConversionOptions options)
+    : cipher_(cipher), output_(output), options_(std::move(options)) {}
+
+std::string Conversion::Where(const std::string& name, const std::string& position) {
+    return name.empty() ? position : name + ": " + position;
+}
+
+void Conversion::ReportFailure(const std::string& where, const std::string& message) {
+    std::cerr << "vantok: " << where << ": " << message << '\n';
+    recordFailed_ = true;
+    if (options_.strict) stopped_ = true;
+}
+
+void Conversion::Unopened(const std::string& name, const std::string& why) {
+    std::cerr << "vantok: " << name << ": " << why << '\n';
+    inputFailed_ = true;
+    if (options_.strict) stopped_ = true;
+}
+
+bool Conversion::Record(std::string_view text, const std::string& where) {
+    if (auto error = cipher_.Run(text, result_)) {
+        ReportFailure(where, *error);
+        // The failure marker: a zero byte on its own line, which no result
+        // can hold; for zero-terminated records, an empty record.
+        if (options_.mode == RecordMode::Lines) output_.Put('\0');
+        return false;
+    }
+    output_.Write(result_);
+    return true;
+}
+
+void Conversion::Text(std::string_view text, std::size_t number) {
+    const std::string where = "text " + std::to_string(number);
+    try {
+        Record(text, where);
+        output_.Put(options_.mode == RecordMode::Null ? '\0' : '\n');
+    } catch (const std::bad_alloc&) {
+        std::cerr << "vantok: " << where << ": out of memory; stopped here\n";
+        stopped_ = true;
+    }
+}
+
+void Conversion::Input(int fd, const std::string& name) {
+    try {
+        if (options_.mode == RecordMode::Csv) Csv(fd, name);
+        else Lines(fd, name);
+    } catch (const std::system_error& e) {
+        std::cerr << "vantok: " << (name.empty() ? "cannot read the input" : name + ": cannot read") << ": "
+                  << e.code().message() << '\n';
+        inputFailed_ = true;
+        if (options_.strict) stopped_ = true;
+    }
+}
+
+void Conversion::Lines(int fd, const std::string& name) {
+    const bool lines = options_.mode == RecordMode::Lines;
+    const char* kind = lines ? "line " : "record ";
+    RecordReader input(fd, lines ? '\n' : '\0', [this] { output_.Flush(); });
+    std::size_t number = 0;
+    bool ended = false;
+    while (GoingOn()) {
+        ++number;
+        try {
+            if (!input.Next(record_, ended)) break;
+            // A line of a file with Windows line breaks ends with CR LF: the
+            // CR belongs to the line break, not to the text, and its result
+            // ends with CR LF again.
+            const bool crlf = lines && ended && !record_.empty() && record_.back() == '\r';
+            if (crlf) record_.pop_back();
+            Record(record_, Where(name, kind + std::to_string(number)));
+            if (crlf) output_.Put('\r');
+            output_.Put(lines ? '\n' : '\0');
+        } catch (const std::bad_alloc&) {
+            std::cerr << "vantok: " << Where(name, kind + std::to_string(number))
+                      << ": out of memory; stopped here\n";
+            stopped_ = true;
+        }
+    }
+}
+
+std::optional<std::vector<Conversion::Column>> Conversion::ResolveColumns(std::string_view header,
+                                                                          const std::string& name) {
+    std::vector<Column> columns;
+    const std::vector<CsvField> fields = SplitCsvRecord(header);
+    for (const std::string& column : options_.columns) {
+        const bool number = std::all_of(column.begin(), column.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (number) {
+            columns.push_back({std::stoul(column) - 1, column});
+            continue;
+        }
+        const auto found = std::find_if(fields.begin(), fields.end(), [&](const CsvField& field) {
+            return CsvFieldValue(header, field) == column;
+        });
+        if (found == fields.end()) {
+            Unopened(name.empty() ? "standard input" : name,
+                     "no column named '" + column + "' in the header; nothing of it was written");
+            return std::nullopt;
+        }
+        columns.push_back({static_cast<std::size_t>(found - fields.begin()), column});
+    }
+    // In the order they stand in a record, each once.
+    const auto byIndex = [](const Column& a, const Column& b) { return a.index < b.index; };
+    const auto sameIndex = [](const Column& a, const Column& b) { return a.index == b.index; };
+    std::stable_sort(columns.begin(), columns.end(), byIndex);
+    columns.erase(std::unique(columns.begin(), columns.end(), sameIndex), columns.end());
+    return columns;
+}
+
+void Conversion::Csv(int fd, const std::string& name) {
+    CsvReader input(fd, [this] { output_.Flush(); });
+    std::string lineBreak;
+    std::optional<std::vector<Column>> columns;
+    std::size_t number = 0;
+    while (GoingOn()) {
+        ++number;
+        try {
+            if (!input.Next(record_, lineBreak)) break;
+            if (!columns) {
+                if (options_.header) {
+                    columns = ResolveColumns(record_, name);
+                    if (!columns) return;
+                    output_.Write(record_);
+                    output_.Write(lineBreak);
+                    continue;
+                }
+                columns = ResolveColumns({}, name);
+            }
+            CsvRecord(record_, *columns, number, name);
+            output_.Write(lineBreak);
+        } catch (const std::bad_alloc&) {
+            std::cerr << "vantok: " << Where(name, "record " + std::to_string(number))
+                      << ": out of memory; stopped here\n";
+            stopped_ = true;
+        }
+    }
+}
+
+bool Conversion::CsvRecord(std::string_view record, const std::vector<Column>& columns,
+                           std::size_t number, const std::string& name) {
+    const std::vector<CsvField> fields = SplitCsvRecord(record);
+    std::string out;
+    std::size_t copied = 0;
+    bool converted = true;
+    for (const Column& column : columns) {
+        const std::string where = Where(name, "record " + std::to_string(number) + ", column " + column.label);
+        if (column.index >= fields.size()) {
+            ReportFailure(where, "the record has only " + std::to_string(fields.size()) + " columns");
+            converted = false;
+            continue;
+        }
+        const CsvField& field = fields[column.index];
+        std::optional<std::string> error;
+        if (!field.wellFormed) error = "the field's quotes are malformed";
+        else error = cipher_.Run(CsvFieldValue(record, field), result_);
+        if (error) {
+            ReportFailure(where, *error + "; the field keeps its original value");
+            converted = false;
+            continue;
+        }
+        out.append(record.substr(copied, field.begin - copied));
+        AppendCsvField(out, result_, field.quoted);
+        copied = field.end;
+    }
+    out.append(record.substr(copied));
+    if (!stopped_) output_.Write(out);
+    return converted;
+}

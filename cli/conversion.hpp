@@ -1,0 +1,77 @@
+// One run of `vantok encrypt` or `vantok decrypt`: reads records (lines,
+// zero-terminated records, or the chosen columns of CSV files), converts
+// each with a RecordCipher and writes the results. A record that fails is
+// reported on standard error with where it stands and the others are still
+// converted, unless the run is strict.
+#ifndef VANTOK_CLI_CONVERSION_HPP
+#define VANTOK_CLI_CONVERSION_HPP
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "output.hpp"
+#include "record_cipher.hpp"
+
+enum class RecordMode {
+    Lines,  // a record per line; CR LF ends a line as LF does
+    Null,   // records end with a zero byte
+    Csv,    // the chosen columns of CSV records
+};
+
+struct ConversionOptions {
+    RecordMode mode = RecordMode::Lines;
+    std::vector<std::string> columns;  // CSV: names or 1-based numbers
+    bool header = true;                // CSV: the first record names the columns
+    bool strict = false;               // stop at the first failure
+};
+
+class Conversion {
+public:
+    Conversion(RecordCipher& cipher, Output& output, ConversionOptions options);
+
+    // Converts a text given on the command line, the `number`th of them.
+    void Text(std::string_view text, std::size_t number);
+    // Converts all that can be read from `fd`. `name` is the input's name in
+    // messages; empty for standard input.
+    void Input(int fd, const std::string& name);
+    // An input that could not be opened.
+    void Unopened(const std::string& name, const std::string& why);
+
+    // Whether to go on: false once the output has failed, memory ran out, or
+    // a strict run met a failure.
+    bool GoingOn() const { return !stopped_ && !output_.Failed(); }
+    // Whether any record or input failed.
+    bool Failed() const { return recordFailed_ || inputFailed_ || stopped_; }
+    // Whether every input was read whole and the run came to its end.
+    bool Complete() const { return !inputFailed_ && !stopped_ && !output_.Failed(); }
+
+private:
+    void Lines(int fd, const std::string& name);
+    void Csv(int fd, const std::string& name);
+    // Converts `text` and writes its result, or reports the failure at
+    // `where` and writes the failure marker. Returns whether it converted.
+    bool Record(std::string_view text, const std::string& where);
+    struct Column {
+        std::size_t index;  // from 0
+        std::string label;  // as the user named it
+    };
+    bool CsvRecord(std::string_view record, const std::vector<Column>& columns, std::size_t number,
+                   const std::string& name);
+    std::optional<std::vector<Column>> ResolveColumns(std::string_view header, const std::string& name);
+    void ReportFailure(const std::string& where, const std::string& message);
+    static std::string Where(const std::string& name, const std::string& position);
+
+    RecordCipher& cipher_;
+    Output& output_;
+    ConversionOptions options_;
+    std::string result_;
+    std::string record_;
+    bool recordFailed_ = false;
+    bool inputFailed_ = false;
+    bool stopped_ = false;
+};
+
+#endif  // VANTOK_CLI_CONVERSION_HPP

@@ -1,0 +1,45 @@
+// Turns one record of text (a line, a zero-terminated record or a CSV field)
+// into its result, in either direction, with the character set conversions
+// around the library's byte-for-byte cipher.
+#ifndef VANTOK_CLI_RECORD_CIPHER_HPP
+#define VANTOK_CLI_RECORD_CIPHER_HPP
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "CharsetConverter.hpp"
+
+enum class Direction { Encrypt, Decrypt };
+
+class RecordCipher {
+public:
+    // `textCharset` is the character set texts arrive and leave in;
+    // `cipherCharset` the one the bytes are enciphered in. Without a cipher
+    // character set, bytes pass untouched. `lineBreaksEndRecords` says that a
+    // result cannot hold a line break (each record is one line). Throws
+    // std::runtime_error when iconv cannot convert between the two, when the
+    // cipher character set's name carries a suffix such as "//IGNORE", and
+    // when it encodes text with zero bytes.
+    RecordCipher(Direction direction, std::int32_t key, const std::string& textCharset,
+                 const std::optional<std::string>& cipherCharset, bool lineBreaksEndRecords);
+
+    // Converts one record into `result`. Returns nothing on success, else
+    // why the record failed.
+    std::optional<std::string> Run(std::string_view record, std::string& result);
+
+private:
+    std::optional<std::string> Encrypt(std::string_view line, std::string& result);
+    std::optional<std::string> Decrypt(std::string_view line, std::string& result);
+
+    Direction direction_;
+    std::int32_t key_;
+    bool lineBreaksEndRecords_;
+    std::unique_ptr<CharsetConverter> toCipher_;    // text charset -> cipher charset
+    std::unique_ptr<CharsetConverter> fromCipher_;  // cipher charset -> text charset
+    std::string scratch_;
+};
+
+#endif  // VANTOK_CLI_RECORD_CIPHER_HPP

@@ -1,0 +1,38 @@
+// Reads a file descriptor record by record with read(2): records end with a
+// chosen byte (a line break, or a zero byte as in `find -print0`). Unlike
+// std::getline, which ends quietly on a read error as on the end of the
+// input, it tells the two apart, so that input lost to a read error is never
+// taken for the whole of it.
+#ifndef VANTOK_CLI_RECORD_READER_HPP
+#define VANTOK_CLI_RECORD_READER_HPP
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+class RecordReader {
+public:
+    // `beforeRead` runs before each read(2) that may wait for input: the
+    // place to flush output, so that a person typing at a terminal sees each
+    // result before typing the next line.
+    RecordReader(int fd, char end, std::function<void()> beforeRead);
+
+    // Reads the next record, without its end byte, into `record`; `ended`
+    // tells whether the end byte was there (the last record may lack it).
+    // Returns false at the end of the input. Throws std::system_error when
+    // reading fails, and std::bad_alloc when the record does not fit in
+    // memory.
+    bool Next(std::string& record, bool& ended);
+
+private:
+    int fd_;
+    char end_;
+    std::function<void()> beforeRead_;
+    std::vector<char> buffer_;
+    std::size_t begin_ = 0;  // the unread bytes are buffer_[begin_, end_)
+    std::size_t filled_ = 0;
+    bool atEnd_ = false;
+};
+
+#endif  // VANTOK_CLI_RECORD_READER_HPP

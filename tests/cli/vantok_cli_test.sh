@@ -59,6 +59,110 @@ check "a result comes before the input ends" test "$answer" = "SLbnft5SUxrFrg9/"
 exec {interactive[1]}>&-
 wait "$interactive_PID"
 
+# Files: operands are files, "-" is standard input; a missing file is
+# reported by name and the others are still converted, in order.
+printf 'Hello, world\n' >"$work/a"
+printf '한국어\n' >"$work/b"
+echo "Q" | "$vantok" encrypt -k 37 "$work/a" - "$work/missing" "$work/b" >"$work/out" 2>"$work/errors"
+check "files: exit 1 for the missing one" test $? = 1
+check "files: the missing one is named" test "$(cat "$work/errors")" = "vantok: $work/missing: No such file or directory"
+check "files: the others, in order" test "$(cat "$work/out")" = $'SLbnft5SUxrFrg9/\nUQ==\nx8RrtR5j'
+
+# CR LF ends a line as LF does, in both directions, and comes back.
+check "CR LF encrypt" test "$(printf 'Hello, world\r\n' | "$vantok" encrypt -k 37 | od -An -c | tr -d ' \n')" \
+    = 'SLbnft5SUxrFrg9/\r\n'
+check "CR LF decrypt" test "$(printf 'SLbnft5SUxrFrg9/\r\nUQ==\n' | "$vantok" decrypt -k 37 | od -An -c | tr -d ' \n')" \
+    = 'Hello,world\r\nQ\n'
+
+# Zero-terminated records carry line breaks both ways.
+printf 'two\nlines\0한국어\0\0' >"$work/records"
+"$vantok" encrypt -k 9 -z "$work/records" >"$work/records.enc"
+check "--null: a result per record" test "$(tr -cd '\0' <"$work/records.enc" | wc -c)" = 3
+"$vantok" decrypt -k 9 --null "$work/records.enc" >"$work/records.dec"
+check "--null: round trip with a line break" cmp -s "$work/records" "$work/records.dec"
+check "--null: same as a text" test "$(tr '\0' '\n' <"$work/records.enc" | sed -n 2p)" = "$("$vantok" encrypt -k 9 -t 한국어)"
+
+# --output replaces the file only once the run is complete.
+echo "old contents" >"$work/target"
+chmod 640 "$work/target"
+"$vantok" encrypt -k 37 -o "$work/target" "$work/a"
+check "--output: written" test "$(cat "$work/target")" = "SLbnft5SUxrFrg9/"
+check "--output: the file's mode is kept" test "$(stat -c %a "$work/target")" = 640
+while IFS='|' read -r name arguments; do
+    echo "old contents" >"$work/target"
+    bash -c "exec '$vantok' $arguments -o '$work/target'" </dev/null >"$work/out" 2>"$work/errors"
+    check "--output after $name: exit 1" test $? = 1
+    check "--output after $name: the file is left as it was" test "$(cat "$work/target")" = "old contents"
+    check "--output after $name: says so" grep -qx "vantok: $work/target is left as it was" "$work/errors"
+    check "--output after $name: no temporary file" test -z "$(ls "$work" | grep 'target.vantok-')"
+done <<CASES
+a missing input|encrypt -k 1 '$work/a' '$work/missing'
+an unreadable input|encrypt -k 1 /tmp
+a failure under --strict|decrypt -k 1 --strict -t abcde -t UQ==
+CASES
+echo "old contents" >"$work/target"
+mkfifo "$work/slow-input"
+"$vantok" encrypt -k 1 -o "$work/target" <"$work/slow-input" &
+interrupted=$!
+exec 4>"$work/slow-input"  # input that is open but never ends
+echo "a line" >&4
+for _ in $(seq 50); do ls "$work" | grep -q 'target.vantok-' && break; sleep 0.1; done
+check "--output: a temporary file beside the file while it runs" bash -c "ls '$work' | grep -q 'target.vantok-'"
+kill -TERM "$interrupted"
+wait "$interrupted"
+check "--output interrupted: ends by the signal" test $? = 143
+exec 4>&-
+check "--output interrupted: the file is left as it was" test "$(cat "$work/target")" = "old contents"
+check "--output interrupted: no temporary file" test -z "$(ls "$work" | grep 'target.vantok-')"
+
+# --strict writes nothing when a record fails; without it the others convert.
+printf 'UQ==\nabcde\nUQ==\n' | "$vantok" decrypt -k 37 --strict >"$work/out" 2>"$work/errors"
+check "--strict: exit 1" test $? = 1
+check "--strict: nothing written" test ! -s "$work/out"
+check "--strict: the failure is named" test "$(cat "$work/errors")" = "vantok: line 2: Base64: Incorrect string format"
+check "--strict: all good, all written" test "$(printf 'UQ==\n' | "$vantok" decrypt -k 37 --strict)" = "Q"
+
+# CSV: only the chosen columns change; every other byte stays as it was.
+# The cases are RFC 4180's: quoted fields, doubled quotes, line breaks
+# inside quotes, CR LF, and a last record without a line break.
+printf 'id,name,memo\r\n1,"Kim, 한국어","say ""hi"""\r\n2,Lee,"two\r\nlines"\r\n3,,x' >"$work/table.csv"
+"$vantok" encrypt -k 37 --csv --column name --column 3 "$work/table.csv" >"$work/table.enc.csv"
+check "csv: the header stays" test "$(head -n 1 "$work/table.enc.csv")" = $'id,name,memo\r'
+check "csv: a quoted field becomes its cipher text, quoted" \
+    grep -q "^1,\"$("$vantok" encrypt -k 37 -t "Kim, 한국어")\",\"$("$vantok" encrypt -k 37 -t 'say "hi"')\""$'\r$' \
+    "$work/table.enc.csv"
+check "csv: an empty field stays empty" test "$(tail -n 1 "$work/table.enc.csv")" = "3,,$("$vantok" encrypt -k 37 -t x)"
+"$vantok" decrypt -k 37 --csv --column memo --column 2 "$work/table.enc.csv" >"$work/table.dec.csv"
+check "csv: round trip byte for byte" cmp -s "$work/table.csv" "$work/table.dec.csv"
+"$vantok" encrypt -k 37 --csv --no-header --column 2 "$work/table.csv" | head -n 1 >"$work/out"
+check "csv: --no-header converts the first record too" test "$(cat "$work/out")" = "id,$("$vantok" encrypt -k 37 -t name),memo"$'\r'
+
+# A field that fails keeps its value and is reported; the others convert.
+printf 'id,name\n1,x8RrtR5j\n2,abcde\n3,x8RrtR5j\n' >"$work/bad.csv"
+"$vantok" decrypt -k 37 --csv --column name "$work/bad.csv" >"$work/out" 2>"$work/errors"
+check "csv failure: exit 1" test $? = 1
+check "csv failure: the output" test "$(cat "$work/out")" = $'id,name\n1,한국어\n2,abcde\n3,한국어'
+check "csv failure: reported with record and column" test "$(cat "$work/errors")" = \
+    "vantok: $work/bad.csv: record 3, column name: Base64: Incorrect string format; the field keeps its original value"
+"$vantok" decrypt -k 37 --csv --column nosuch "$work/bad.csv" >"$work/out" 2>"$work/errors"
+check "csv: an unknown column: exit 1" test $? = 1
+check "csv: an unknown column is named" test "$(cat "$work/errors")" = \
+    "vantok: $work/bad.csv: no column named 'nosuch' in the header; nothing of it was written"
+
+# Options that do not go together are usage errors.
+while IFS='|' read -r arguments message; do
+    bash -c "exec '$vantok' $arguments" </dev/null >"$work/out" 2>"$work/errors"
+    check "usage: $arguments: exit 2" test $? = 2
+    check "usage: $arguments: says why" test "$(head -n 1 "$work/errors")" = "vantok: $message"
+done <<'CASES'
+encrypt -k 1 --column 2|--column needs --csv
+encrypt -k 1 --csv|--csv needs at least one --column
+encrypt -k 1 --csv --column 0|column numbers start at 1
+encrypt -k 1 --csv --no-header --column name|column 'name': with --no-header, columns are given by number
+encrypt -k 1 --csv -z --column 1|--null and --csv cannot be used together
+encrypt -k 1 --csv --column 1 -t x|--text cannot be used with --csv
+CASES
+
 # Characters and results that cannot be converted.
 "$vantok" encrypt -k 1 -t "a😀b" >"$work/out" 2>"$work/errors"
 check "unrepresentable character fails" test $? = 1
@@ -143,6 +247,7 @@ check "unknown command" test $? = 2
 
 # Help, version and the manual page.
 check "help" bash -c "'$vantok' --help | grep -q '^Usage: vantok encrypt'"
+check "help shows the migration example" bash -c "'$vantok' --help | grep -q 'vantok decrypt --key 37 --csv --column name'"
 check "version" test "$("$vantok" --version)" = "vantok 1.0.0.4"
 check "manual page" test -s "$prefix/share/man/man1/vantok.1"
 if command -v man >/dev/null; then

@@ -15,6 +15,7 @@
 #include <string>
 #include <system_error>
 
+#include "find_key.hpp"
 #include "line_cipher.hpp"
 #include "line_reader.hpp"
 
@@ -27,10 +28,12 @@ constexpr int ExitUsage = 2;
 constexpr const char* Usage =
     "Usage: vantok encrypt --key N [--charset CHARSET] [TEXT...]\n"
     "       vantok decrypt --key N [--charset CHARSET] [CIPHER...]\n"
+    "       vantok find-key [--charset NAME|raw] [--top N] [--known TEXT] [--json] [FILE...]\n"
     "\n"
     "Encrypts texts into Vantok cipher texts (Base64) or decrypts them again,\n"
     "one result per line: one for each argument, or, with no arguments, one for\n"
-    "each line of standard input.\n"
+    "each line of standard input. find-key tries every key on cipher texts whose\n"
+    "key is lost ('vantok find-key --help' tells more).\n"
     "\n"
     "WARNING: Vantok is a legacy format, not cryptography. Its 16-bit key can be\n"
     "found by trying all 65536 keys. Do not use it to protect new secrets.\n"
@@ -135,6 +138,7 @@ bool FlushOutput() {
 
 int main(int argc, char** argv) {
     HoldClosedStandardStreams();
+    if (argc > 1 && std::strcmp(argv[1], "find-key") == 0) return FindKeyCommand(argc - 1, argv + 1);
     std::optional<std::int32_t> key;
     std::optional<std::string> charset = "CP949";
 
@@ -165,8 +169,9 @@ int main(int argc, char** argv) {
                 return UsageError(std::string("unknown option '") + argv[optind - 1] + "'");
         }
     }
-    if (optind >= argc) return UsageError("no command: say encrypt or decrypt");
+    if (optind >= argc) return UsageError("no command: say encrypt, decrypt or find-key");
     const std::string command = argv[optind++];
+    if (command == "find-key") return UsageError("find-key takes its options after it: vantok find-key [OPTION...]");
     if (command != "encrypt" && command != "decrypt") return UsageError("unknown command '" + command + "'");
     if (!key) return UsageError("no key: give one with --key N");
 

@@ -101,7 +101,9 @@ check "and is reported" test "$(cat "$work/errors")" = "vantok: cannot write the
 # read (300 MB) or to convert (30 MB of text and its cipher text, 60 MB of
 # cipher text and its bytes). AddressSanitizer reserves more address space
 # than any such limit, so a build with it skips this.
-if nm -D "$vantok" 2>/dev/null | grep -q __asan_init; then
+# grep reads all of nm's output: with -q it could stop early, and pipefail
+# would take nm's broken pipe for "not found".
+if nm -D "$vantok" 2>/dev/null | grep __asan_init >/dev/null; then
     echo "skipped: the out-of-memory checks (the tool is built with AddressSanitizer)"
 else
     while read -r command first result size; do

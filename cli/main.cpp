@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "conversion.hpp"
+#include "find_key.hpp"
 #include "output.hpp"
 #include "record_cipher.hpp"
 
@@ -29,11 +30,14 @@ constexpr int ExitUsage = 2;
 constexpr const char* Usage =
     "Usage: vantok encrypt --key N [OPTION...] [FILE...]\n"
     "       vantok decrypt --key N [OPTION...] [FILE...]\n"
+    "       vantok find-key [--charset NAME|raw] [--top N] [--known TEXT] [--json] [FILE...]\n"
     "\n"
     "Encrypts texts into Vantok cipher texts (Base64) or decrypts them again.\n"
     "Reads the FILEs, or standard input when there are none or a FILE is \"-\",\n"
     "and converts each record: each line (the default), each zero-terminated\n"
     "record (--null), or the chosen columns of CSV files (--csv).\n"
+    "find-key tries every key on cipher texts whose key is lost ('vantok find-key\n"
+    "--help' tells more).\n"
     "\n"
     "WARNING: Vantok is a legacy format, not cryptography. Its 16-bit key can be\n"
     "found by trying all 65536 keys. Do not use it to protect new secrets.\n"
@@ -158,6 +162,7 @@ int OpenInput(const std::string& name) {
 
 int main(int argc, char** argv) {
     HoldClosedStandardStreams();
+    if (argc > 1 && std::strcmp(argv[1], "find-key") == 0) return FindKeyCommand(argc - 1, argv + 1);
     std::optional<std::int32_t> key;
     std::optional<std::string> charset = "CP949";
     std::vector<std::string> texts;
@@ -220,8 +225,9 @@ int main(int argc, char** argv) {
                 return UsageError(std::string("unknown option '") + argv[optind - 1] + "'");
         }
     }
-    if (optind >= argc) return UsageError("no command: say encrypt or decrypt");
+    if (optind >= argc) return UsageError("no command: say encrypt, decrypt or find-key");
     const std::string command = argv[optind++];
+    if (command == "find-key") return UsageError("find-key takes its options after it: vantok find-key [OPTION...]");
     if (command != "encrypt" && command != "decrypt") return UsageError("unknown command '" + command + "'");
     if (!key) return UsageError("no key: give one with --key N");
     const std::vector<std::string> files(argv + optind, argv + argc);

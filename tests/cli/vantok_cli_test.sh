@@ -215,7 +215,9 @@ check "and is reported" test "$(cat "$work/errors")" = "vantok: cannot write the
 # read (300 MB) or to convert (30 MB of text and its cipher text, 60 MB of
 # cipher text and its bytes). AddressSanitizer reserves more address space
 # than any such limit, so a build with it skips this.
-if nm -D "$vantok" 2>/dev/null | grep -q __asan_init; then
+# grep reads all of nm's output: with -q it could stop early, and pipefail
+# would take nm's broken pipe for "not found".
+if nm -D "$vantok" 2>/dev/null | grep __asan_init >/dev/null; then
     echo "skipped: the out-of-memory checks (the tool is built with AddressSanitizer)"
 else
     while read -r command first result size; do
@@ -245,9 +247,80 @@ check "key out of range" test $? = 2
 "$vantok" frobnicate --key 1 >/dev/null 2>&1
 check "unknown command" test $? = 2
 
+# find-key: every key tried; the best is the one that made the texts, and
+# decrypting with it gives the preview's text.
+"$vantok" encrypt -k 4242 -t "고객 이름: 김철수, 주소: 서울특별시 강남구" \
+    -t "Order 1234 shipped to Busan on 2023-03-15" >"$work/lost"
+"$vantok" find-key <"$work/lost" >"$work/out" 2>"$work/errors"
+check "find-key exits 0" test $? = 0
+check "find-key ranks the key first" test "$(head -n 1 "$work/out" | cut -f 1)" = 4242
+check "find-key lines are KEY, SCORE, PREVIEW" grep -qxP '\d+\t-?\d+\.\d\d\t.*' "$work/out"
+best=$(head -n 1 "$work/out" | cut -f 1)
+check "the key decrypts to the preview" test \
+    "$("$vantok" decrypt --key "$best" <"$work/lost" | head -n 1)" = "$(head -n 1 "$work/out" | cut -f 3)"
+check "find-key --top" test "$("$vantok" find-key --top 1 "$work/lost" | wc -l)" = 1
+check "find-key reads files and -" test \
+    "$("$vantok" find-key --top 1 - "$work/lost" <"$work/lost" | cut -f 1)" = 4242
+check "find-key --known" bash -c "'$vantok' find-key --known 고객 '$work/lost' | cut -f 1 | grep -qx 4242"
+"$vantok" find-key --json <"$work/lost" >"$work/json"
+check "find-key --json" python3 -c '
+import json, sys
+result = json.load(open(sys.argv[1], encoding="utf-8"))
+assert result["keys"][0]["key"] == 4242 and result["decimal_reading"] is None
+assert result["keys"][0]["preview"].startswith("고객")' "$work/json"
+check "find-key UTF-8" bash -c "'$vantok' encrypt -k 777 --charset UTF-8 -t '바이트 그대로 저장된 텍스트입니다' |
+    '$vantok' find-key --charset UTF-8 --top 1 | cut -f 1 | grep -qx 777"
+
+# Control characters in a preview are shown, never written raw.
+"$vantok" encrypt -k 99 -t "$(printf 'tab\there and a bell\a in the stored text')" |
+    "$vantok" find-key --charset raw --top 3 >"$work/out"
+check "find-key escapes control characters" grep -qF 'tab\there and a bell\x07 in' "$work/out"
+check "find-key writes no control bytes" test "$(tr -d '\t\n' <"$work/out" | tr -d '[:print:]' | wc -c)" = 0
+
+# Malformed lines are reported and left out; with none left, exit 2.
+{ echo abcde; cat "$work/lost"; } | "$vantok" find-key --top 1 >"$work/out" 2>"$work/errors"
+check "find-key leaves out a malformed line" test "$(cut -f 1 "$work/out")" = 4242
+check "and names it" grep -qx "vantok: standard input line 1: Base64: Incorrect string format; left out" "$work/errors"
+printf 'abc\n' | "$vantok" find-key >/dev/null 2>"$work/errors"
+check "find-key with no cipher text exits 2" test $? = 2
+check "and says so" grep -qx "vantok: no cipher text to search" "$work/errors"
+
+# Something that is not a cipher text of this format: no plausible key.
+python3 -c 'import base64, random; random.seed(7); print(base64.b64encode(random.randbytes(120)).decode())' |
+    "$vantok" find-key >"$work/out" 2>"$work/errors"
+check "find-key without a plausible key exits 1" test $? = 1
+check "and says so" grep -q "no key gives plausible text" "$work/errors"
+check "and lists nothing" test ! -s "$work/out"
+
+# Texts made with the key step's constants read as decimal numbers (8566,
+# 12337) are recognised as such.
+python3 -c '
+import base64
+def encipher(plain, key, multiplier=8566, increment=12337):
+    out = bytearray()
+    for p in plain:
+        c = p ^ (key >> 8)
+        out.append(c)
+        key = ((key + c) * multiplier + increment) % 65536
+    return base64.b64encode(bytes(out)).decode()
+for text in ["고객 이름: 김철수, 주소: 서울특별시 강남구", "Order 1234 shipped to Busan on 2023-03-15"]:
+    print(encipher(text.encode("cp949"), 31337))' >"$work/decimal"
+"$vantok" find-key --json <"$work/decimal" >"$work/json" 2>"$work/errors"
+check "find-key on the decimal reading exits 1" test $? = 1
+check "and says why" grep -q "different key step than this build uses" "$work/errors"
+check "and names the key" grep -q "with key 31337, which gives: 고객 이름" "$work/errors"
+check "find-key --json decimal_reading" python3 -c '
+import json, sys
+assert json.load(open(sys.argv[1], encoding="utf-8"))["decimal_reading"]["key"] == 31337' "$work/json"
+"$vantok" find-key <"$work/lost" 2>"$work/errors" >/dev/null
+check "the library's own texts do not fit the decimal reading" test ! -s "$work/errors"
+"$vantok" find-key --charset latin1 <"$work/lost" >/dev/null 2>&1
+check "find-key refuses a charset it has no text model for" test $? = 2
+
 # Help, version and the manual page.
 check "help" bash -c "'$vantok' --help | grep -q '^Usage: vantok encrypt'"
 check "help shows the migration example" bash -c "'$vantok' --help | grep -q 'vantok decrypt --key 37 --csv --column name'"
+check "find-key help" bash -c "'$vantok' find-key --help | grep -q '^Usage: vantok find-key'"
 check "version" test "$("$vantok" --version)" = "vantok 1.0.0.4"
 check "manual page" test -s "$prefix/share/man/man1/vantok.1"
 if command -v man >/dev/null; then

@@ -62,5 +62,5 @@ cmake --build "$work/cmake" >/dev/null
 echo "== Removing the packages"
 apt-get purge -y -qq libvantok1 libvantok-dev vantok pellum >/dev/null
 if ldconfig -p | grep -F libVantok; then fail "the loader still lists the library"; fi
-if command -v vantok; then fail "vantok is still there"; fi
+if [ -e /usr/bin/vantok ]; then fail "vantok is still there"; fi
 echo "the Debian packages install, work and uninstall on a fresh Debian 12"

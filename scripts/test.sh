@@ -10,10 +10,14 @@ cd "$(dirname "$0")/.."
 
 # The end-to-end test's window manager, twm, needs the X core font alias
 # "variable" (xfonts-base) and the Helvetica it names (xfonts-75dpi): only
-# recommended packages, which ensure-packages does not install.
+# recommended packages, which ensure-packages does not install. The Python
+# package builds with Debian's setuptools and pybind11 (no package index);
+# the Debian packages need dpkg-shlibdeps (dpkg-dev) and file.
 scripts/ensure-packages cmake ninja-build g++ clang libclang-rt-14-dev \
     libgtest-dev libbenchmark-dev python3 qt6-base-dev fonts-nanum \
-    pkg-config xvfb twm xfonts-base xfonts-75dpi xdotool xclip x11-utils imagemagick
+    pkg-config xvfb twm xfonts-base xfonts-75dpi xdotool xclip x11-utils imagemagick \
+    python3-dev python3-venv python3-setuptools python3-wheel python3-build \
+    python3-pybind11 pybind11-dev dpkg-dev file
 
 fuzz_seconds=${VANTOK_FUZZ_SECONDS:-30}
 
@@ -48,7 +52,8 @@ grep -h 'stat::number_of_executed_units' build-fuzz/*.log
 [ "$status" -eq 0 ] || { echo "fuzzing found a failure" >&2; exit 1; }
 
 echo "== Release build and all tests"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+# Configured for /usr, as the Debian packages built from it install there.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr
 cmake --build build
 echo "The end-to-end test saves a screenshot of Pellum to $PWD/build/artifacts/pellum-e2e.png"
 ctest --test-dir build --output-on-failure -j "$(nproc)"

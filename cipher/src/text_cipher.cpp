@@ -2,11 +2,9 @@
 
 #include <cstring>
 #include <span>
-#include <stdexcept>
 #include <string_view>
 
-#include "base64.hpp"
-#include "dispatch.hpp"
+#include "buffer_cipher.hpp"
 #include "result_store.hpp"
 
 namespace vantok {
@@ -20,19 +18,17 @@ std::string_view TextOf(const char* text) {
 
 const char* EncryptText(const char* text, std::int32_t key) {
     const std::string_view plain = TextOf(text);
-    if (plain.size() > MaxEncodableLength) throw std::length_error("Encrypt: text too long");
-    const std::span<char> result = NextResultStorage(EncodedLength(plain.size()));
-    ActiveKernels().encrypt(reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size(),
-                            static_cast<std::uint16_t>(key), result.data());
+    const std::span<char> result = NextResultStorage(CipherTextLength(plain.size()));
+    EncryptInto({reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size()},
+                static_cast<std::uint16_t>(key), result);
     return result.data();
 }
 
 const char* DecryptText(const char* text, std::int32_t key) {
     const std::string_view cipherText = TextOf(text);
-    const std::span<char> result = NextResultStorage(DecodedLength(cipherText));
-    ActiveKernels().decrypt(cipherText.data(), cipherText.size() / 4,
-                            static_cast<std::uint16_t>(key),
-                            reinterpret_cast<std::uint8_t*>(result.data()), result.size());
+    const std::span<char> result = NextResultStorage(PlainTextLength(cipherText));
+    DecryptInto(cipherText, static_cast<std::uint16_t>(key),
+                {reinterpret_cast<std::uint8_t*>(result.data()), result.size()});
     return result.data();
 }
 

@@ -1,6 +1,12 @@
-"""The Python module, against whichever libVantok.so it finds beside itself."""
+"""The Python package as installed: the compiled module and its errors."""
 
+import doctest
+import os
 import random
+import subprocess
+import sys
+import threading
+import time
 import unittest
 
 import vantok
@@ -52,6 +58,142 @@ class VantokModuleTest(unittest.TestCase):
             vantok.encrypt("text", 37)
         with self.assertRaises(ValueError):
             vantok.encrypt(b"text", 2**31)
+
+        with self.assertRaisesRegex(TypeError, "^key must be an int, not bool$"):
+            vantok.encrypt(b"text", True)
+        with self.assertRaisesRegex(TypeError, "^cipher text must be bytes, not str$"):
+            vantok.decrypt("AAAA", 37)
+
+    def test_bytearray_reads_like_bytes(self):
+        self.assertEqual(vantok.encrypt(bytearray(b"Hello, world"), 37), b"SLbnft5SUxrFrg9/")
+        self.assertEqual(vantok.decrypt(bytearray(b"SLbnft5SUxrFrg9/"), 37), b"Hello, world")
+
+    def test_docstring_examples(self):
+        self.assertEqual(doctest.testmod(vantok).failed, 0)
+        self.assertTrue(vantok.encrypt.__doc__.startswith("encrypt(text: bytes, key: int) -> bytes"))
+
+
+class VantokBatchTest(unittest.TestCase):
+    def test_batch_results_equal_one_call_per_text(self):
+        rng = random.Random(7)
+        texts = [bytes(rng.randint(1, 255) for _ in range(length))
+                 for length in [0, 1, 2, 3, 4, 15, 16, 17, 100, 4099, 70000]]
+        for key in (37, -1, 0x1234):
+            with self.subTest(key=key):
+                ciphers = vantok.encrypt_many(texts, key)
+                self.assertEqual(ciphers, [vantok.encrypt(text, key) for text in texts])
+                self.assertEqual(vantok.decrypt_many(ciphers, key), texts)
+                wrong = vantok.decrypt_many(ciphers, key + 1)
+                self.assertEqual(wrong, [vantok.decrypt(cipher, key + 1) for cipher in ciphers])
+
+    def test_batch_takes_any_iterable_and_gives_a_list(self):
+        self.assertEqual(vantok.encrypt_many((t for t in [b"ABC", bytearray(b"ABC")]), 0x1234),
+                         [b"U/I0", b"U/I0"])
+        self.assertEqual(vantok.decrypt_many(iter([]), 37), [])
+
+    def test_batch_errors(self):
+        with self.assertRaisesRegex(ValueError, r"^Base64: Incorrect string format$") as caught:
+            vantok.decrypt_many([b"AAAA", b"AAAA", b"AAA"], 37)
+        self.assertEqual(caught.exception.__notes__, ["in cipher text 2"])
+        cases = [
+            (vantok.encrypt_many, [b"a", "b"], 37, TypeError, "^text must be bytes, not str$"),
+            (vantok.encrypt_many, b"abc", 37, TypeError, "iterable of bytes, not bytes$"),
+            (vantok.decrypt_many, 5, 37, TypeError, "not iterable"),
+            (vantok.encrypt_many, [b"a\0"], 37, ValueError, "zero byte"),
+            (vantok.decrypt_many, [b"AAAA"], 2**31, ValueError, "not a 32-bit integer"),
+        ]
+        for function, texts, key, error, message in cases:
+            with self.subTest(function=function.__name__, texts=texts):
+                with self.assertRaisesRegex(error, message):
+                    function(texts, key)
+
+
+class VantokLongWorkTest(unittest.TestCase):
+    def test_long_calls_let_other_threads_run(self):
+        # With a long switch interval this thread keeps the GIL until it
+        # gives it up itself: the ticker can only advance while a call has
+        # released it.
+        text = b"x" * (48 << 20)
+        cipher = vantok.encrypt(text, 37)
+        calls = [
+            ("encrypt", lambda: vantok.encrypt(text, 37)),
+            ("decrypt", lambda: vantok.decrypt(cipher, 37)),
+            ("encrypt_many", lambda: vantok.encrypt_many([text[:1000], text], 37)),
+            ("decrypt_many", lambda: vantok.decrypt_many([cipher, cipher[:1000]], 37)),
+        ]
+        ticks = 0
+        stop = threading.Event()
+
+        def ticker():
+            nonlocal ticks
+            while not stop.is_set():
+                ticks += 1
+                time.sleep(0.0005)
+
+        interval = sys.getswitchinterval()
+        thread = threading.Thread(target=ticker)
+        sys.setswitchinterval(30)
+        try:
+            thread.start()
+            time.sleep(0.05)
+            for name, call in calls:
+                with self.subTest(call=name):
+                    before = ticks
+                    call()
+                    self.assertGreater(ticks, before)
+        finally:
+            stop.set()
+            sys.setswitchinterval(interval)
+            thread.join()
+
+    def test_running_out_of_memory_raises_memory_error(self):
+        # In a child whose address space is capped just above what it uses,
+        # so that the result (bytes input) or the copy of the input
+        # (bytearray) cannot be allocated. The child then carries on.
+        child = r"""
+import mmap, resource, vantok
+text = b"x" * (64 << 20)
+texts = {"bytes": text, "bytearray": bytearray(text)}
+with open("/proc/self/statm") as statm:
+    used = int(statm.read().split()[0]) * mmap.PAGESIZE
+soft, hard = resource.getrlimit(resource.RLIMIT_AS)
+resource.setrlimit(resource.RLIMIT_AS, (used + (32 << 20), hard))
+for name, argument in texts.items():
+    for function in (vantok.encrypt, vantok.encrypt_many):
+        try:
+            function(argument if function is vantok.encrypt else [argument], 37)
+        except MemoryError:
+            print(function.__name__, name, "MemoryError")
+resource.setrlimit(resource.RLIMIT_AS, (soft, hard))
+print(vantok.encrypt(b"Hello, world", 37).decode())
+"""
+        result = subprocess.run([sys.executable, "-c", child], capture_output=True, text=True)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stdout.splitlines(), [
+            "encrypt bytes MemoryError", "encrypt_many bytes MemoryError",
+            "encrypt bytearray MemoryError", "encrypt_many bytearray MemoryError",
+            "SLbnft5SUxrFrg9/"])
+
+
+class VantokMainTest(unittest.TestCase):
+    """python -m vantok runs the command-line tool, or says what to use instead.
+
+    VANTOK_TOOL_DIR names the folder of a built vantok program.
+    """
+
+    def run_module(self, path, *args):
+        return subprocess.run([sys.executable, "-m", "vantok", *args], capture_output=True,
+                              text=True, env={**os.environ, "PATH": path})
+
+    def test_runs_the_tool(self):
+        result = self.run_module(os.environ["VANTOK_TOOL_DIR"], "encrypt", "--key", "37", "Hello, world")
+        self.assertEqual((result.returncode, result.stdout, result.stderr), (0, "SLbnft5SUxrFrg9/\n", ""))
+
+    def test_without_the_tool_says_what_to_use(self):
+        result = self.run_module("/nonexistent", "encrypt", "--key", "37", "x")
+        self.assertEqual(result.returncode, 2)
+        self.assertIn("vantok.encrypt(text, key)", result.stderr)
+        self.assertIn("Debian package vantok", result.stderr)
 
 
 if __name__ == "__main__":

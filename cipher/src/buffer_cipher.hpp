@@ -1,0 +1,34 @@
+// Encrypt and Decrypt on counted buffers that the caller provides: the
+// exports and the Python module are both built on these. The lengths are
+// known before any work is done, so a caller can allocate the result where
+// it wants it (the thread's result storage, a Python bytes object) and then
+// run the cipher without further allocation.
+#ifndef VANTOK_BUFFER_CIPHER_HPP
+#define VANTOK_BUFFER_CIPHER_HPP
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace vantok {
+
+// The length of the cipher text of `plainLength` bytes. Throws
+// std::length_error ("Encrypt: text too long") when it would not fit a size_t.
+std::size_t CipherTextLength(std::size_t plainLength);
+
+// The number of bytes `cipherText` decrypts to. Throws vantok::Exception
+// ("Base64: Incorrect string format") when its length is not a multiple of 4.
+std::size_t PlainTextLength(std::string_view cipherText);
+
+// Enciphers `plain` with `key` and writes its Base64 text to `cipherText`,
+// which holds exactly CipherTextLength(plain.size()) characters.
+void EncryptInto(std::span<const std::uint8_t> plain, std::uint16_t key, std::span<char> cipherText);
+
+// Decodes and deciphers `cipherText` with `key` into `plain`, which holds
+// exactly PlainTextLength(cipherText) bytes and does not overlap it.
+void DecryptInto(std::string_view cipherText, std::uint16_t key, std::span<std::uint8_t> plain);
+
+}  // namespace vantok
+
+#endif  // VANTOK_BUFFER_CIPHER_HPP

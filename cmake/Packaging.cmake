@@ -1,0 +1,118 @@
+# Debian packages, split the way Debian splits a library:
+#   libvantok1     the shared library (and libVantok.so, the name programs load it by)
+#   libvantok-dev  the headers, the CMake package and the pkg-config file
+#   vantok         the command-line tool and its manual page
+#   pellum         the Pellum window, its menu entry and icon
+# Each is one install component. `cpack -G DEB` in a build tree configured
+# with -DCMAKE_INSTALL_PREFIX=/usr (so that the library lands in Debian's
+# multiarch folder) writes one .deb per package.
+#
+# Depends on other Debian packages is computed by dpkg-shlibdeps from the
+# binaries; Depends among these packages follows the components'
+# dependencies, at this exact version. libvantok1 carries a shlibs file and
+# an ldconfig trigger, so programs find the library without LD_LIBRARY_PATH.
+
+set(VANTOK_LIBRARY_PACKAGE libvantok${PROJECT_VERSION_MAJOR})
+set(vantok_packages Library ${VANTOK_LIBRARY_PACKAGE} Development libvantok-dev Tools vantok)
+if(VANTOK_BUILD_PELLUM)
+    list(APPEND vantok_packages Pellum pellum)
+endif()
+
+# Each package's copyright file, machine-readable, with the licence's text.
+file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE license_lines)
+set(license_text "")
+foreach(line IN LISTS license_lines)
+    if(line STREQUAL "")
+        string(APPEND license_text " .\n")
+    else()
+        string(APPEND license_text " ${line}\n")
+    endif()
+endforeach()
+file(WRITE ${PROJECT_BINARY_DIR}/packaging/copyright
+"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: Vantok
+Upstream-Contact: The Vantok authors
+
+Files: *
+Copyright: The Vantok authors
+License: MIT
+
+License: MIT
+${license_text}")
+
+set(components "")
+set(remaining ${vantok_packages})
+while(remaining)
+    list(POP_FRONT remaining component package)
+    list(APPEND components ${component})
+    string(TOUPPER ${component} upper)
+    set(CPACK_DEBIAN_${upper}_PACKAGE_NAME ${package})
+    install(FILES ${PROJECT_BINARY_DIR}/packaging/copyright
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package} COMPONENT ${component})
+endwhile()
+
+file(WRITE ${PROJECT_BINARY_DIR}/packaging/triggers "activate-noawait ldconfig\n")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME vantok)
+set(CPACK_PACKAGE_VENDOR "The Vantok authors")
+set(CPACK_PACKAGE_CONTACT "The Vantok authors")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+# CPack writes this summary before every package's description unless it is
+# CPack's own default; each package's description below starts with a
+# summary of its own, so this one stays the default.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_NAME} built using CMake")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_COMPONENTS_ALL ${components})
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The tool links libVantok.so.1, which is in no installed package yet:
+# dpkg-shlibdeps finds it in the build tree; the component dependency below
+# gives the Depends on libvantok1.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_LIBRARY_OUTPUT_DIRECTORY})
+set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/packaging/triggers)
+set(CPACK_COMPONENT_LIBRARY_DESCRIPTION
+"keyed text cipher with a Base64 text form (legacy format) - library
+Vantok turns a short text and a 16-bit key into a printable cipher text and
+back. It is a legacy format, not cryptography: anyone can try all 65536 keys
+in moments. This package holds the shared library libVantok.so, which exports
+the two functions Encrypt and Decrypt.")
+
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
+set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS Library)
+set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION
+"keyed text cipher with a Base64 text form (legacy format) - development files
+This package holds what programs that use the Vantok library are built with:
+the header <vantok/vantok.h>, the CMake package (find_package(Vantok)) and
+the pkg-config file vantok.pc.")
+
+set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION utils)
+set(CPACK_COMPONENT_TOOLS_DEPENDS Library)
+set(CPACK_COMPONENT_TOOLS_DESCRIPTION
+"keyed text cipher with a Base64 text form (legacy format) - command-line tool
+The vantok command converts stored texts to and from Vantok cipher texts in
+bulk, from arguments or as a filter, in code page 949 like the Pellum window.")
+
+if(VANTOK_BUILD_PELLUM)
+    set(CPACK_DEBIAN_PELLUM_PACKAGE_SECTION x11)
+    # Pellum loads the library at run time, by name, so no binary names it.
+    set(CPACK_COMPONENT_PELLUM_DEPENDS Library)
+    # Loaded at run time too: Qt's platform plugins and the Korean font the
+    # window's labels are written in.
+    set(CPACK_DEBIAN_PELLUM_PACKAGE_RECOMMENDS "qt6-qpa-plugins, fonts-nanum")
+    set(CPACK_COMPONENT_PELLUM_DESCRIPTION
+"window for trying out the Vantok text cipher (legacy format)
+Pellum is a small desktop window with Korean labels: type a text and a key
+and press encoding or decoding to see the Vantok cipher text or the plain
+text.")
+endif()
+
+include(CPack)

@@ -1,0 +1,75 @@
+# SPDX-License-Identifier: MIT
+"""Builds the extension vantok._native: the binding and the cipher's core.
+
+The core is compiled into the module rather than loaded from libVantok.so,
+so that its C++ exceptions can be caught and turned into Python ones and the
+wheel needs no shared library beside it. Metadata lives in pyproject.toml;
+the version is the project's, read from CMakeLists.txt.
+"""
+
+import re
+from pathlib import Path
+
+from pybind11.setup_helpers import ParallelCompile, Pybind11Extension, build_ext
+from setuptools import setup
+
+HERE = Path(__file__).resolve().parent
+VERSION = re.search(r"project\(Vantok\s+VERSION\s+([0-9.]+)",
+                    (HERE / "CMakeLists.txt").read_text()).group(1)
+
+CORE = [
+    "cipher/src/base64.cpp",
+    "cipher/src/buffer_cipher.cpp",
+    "cipher/src/dispatch.cpp",
+    "cipher/src/arch/scalar/kernels.cpp",
+    "cipher/src/arch/avx2/kernels.cpp",
+    "cipher/src/arch/avx512/kernels.cpp",
+]
+
+# Each instruction set's kernels are compiled for it alone, as in
+# cipher/CMakeLists.txt; the dispatcher runs them only on processors that
+# have it. Any other file built with these flags could carry those
+# instructions into code every processor runs.
+INSTRUCTION_SET_FLAGS = {
+    "cipher/src/arch/avx2/kernels.cpp": ["-mavx2"],
+    "cipher/src/arch/avx512/kernels.cpp": ["-mavx512f", "-mavx512bw", "-mavx512vl", "-mavx512vbmi"],
+}
+
+
+class BuildExtWithPerFileFlags(build_ext):
+    """build_ext that adds INSTRUCTION_SET_FLAGS to their files' compile lines.
+
+    setuptools has one set of flags per extension; the compiler's per-file
+    step (_compile, which ParallelCompile also calls) is where a file's own
+    flags can go.
+    """
+
+    def build_extensions(self):
+        compile_one = self.compiler._compile
+
+        def compile_with_flags(obj, src, ext, cc_args, extra_postargs, pp_opts):
+            relative = Path(src).resolve().relative_to(HERE).as_posix()
+            flags = INSTRUCTION_SET_FLAGS.get(relative, [])
+            return compile_one(obj, src, ext, cc_args, list(extra_postargs) + flags, pp_opts)
+
+        self.compiler._compile = compile_with_flags
+        super().build_extensions()
+
+
+# Two compile jobs unless VANTOK_BUILD_JOBS says otherwise.
+ParallelCompile("VANTOK_BUILD_JOBS", default=2).install()
+
+setup(
+    version=VERSION,
+    ext_modules=[
+        Pybind11Extension(
+            "vantok._native",
+            ["python/native.cpp", *CORE],
+            include_dirs=["cipher/include", "cipher/src"],
+            define_macros=[("VANTOK_VERSION", f'"{VERSION}"')],
+            cxx_std=20,
+            extra_compile_args=["-Wall", "-Wextra", "-Wpedantic"],
+        )
+    ],
+    cmdclass={"build_ext": BuildExtWithPerFileFlags},
+)

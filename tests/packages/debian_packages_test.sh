@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Builds the Debian packages with cpack from a built tree and checks them
+# without installing them on this machine: their names, contents and control
+# fields, that apt can resolve their dependencies, and, unpacked into a
+# folder, that the tool runs and that programs build against them with
+# find_package(Vantok) and pkg-config. (The real `apt-get install ./*.deb`
+# runs in a fresh Debian root: tests/packages/fresh_install_test.sh.)
+#   debian_packages_test.sh BUILD_DIR WORK_DIR LIBDIR WITH_PELLUM GENERATOR [MAKE_PROGRAM]
+set -euo pipefail
+build=$1
+work=$2
+libdir=$3
+with_pellum=$4
+generator=$5
+make_program=${6:-}
+here=$(cd "$(dirname "$0")" && pwd)
+version=1.0.0.4
+rm -rf "$work"
+mkdir -p "$work"
+
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/cpack" >"$work/cpack.log" 2>&1 ||
+    { cat "$work/cpack.log"; exit 1; }
+mkdir -p "$work/debs"
+mv "$work"/cpack/*.deb "$work/debs/"
+cd "$work/debs"
+
+failed=0
+fail() { echo "FAILED: $*" >&2; failed=1; }
+
+# package | entries its Depends must hold (a name alone: any version) | files it must hold
+expected=(
+    "libvantok1|libc6;libstdc++6|$libdir/libVantok.so $libdir/libVantok.so.1 $libdir/libVantok.so.$version"
+    "libvantok-dev|libvantok1 (= $version)|include/vantok/vantok.h include/vantok/exception.hpp $libdir/cmake/Vantok/VantokConfig.cmake $libdir/pkgconfig/vantok.pc"
+    "vantok|libvantok1 (= $version)|bin/vantok share/man/man1/vantok.1"
+)
+[ "$with_pellum" = ON ] && expected+=(
+    "pellum|libvantok1 (= $version);libqt6widgets6|bin/Pellum share/applications/pellum.desktop share/icons/hicolor/32x32/apps/pellum.png")
+
+names=()
+for entry in "${expected[@]}"; do
+    IFS='|' read -r package depends files <<<"$entry"
+    names+=("$package")
+    deb=${package}_${version}_amd64.deb
+    [ -f "$deb" ] || { fail "$deb was not built"; continue; }
+    actual_depends=$(dpkg-deb -f "$deb" Depends)
+    echo "$package: $(stat -c %s "$deb") bytes; Depends: $actual_depends"
+    IFS=';' read -ra wanted <<<"$depends"
+    for dependency in "${wanted[@]}"; do
+        sed 's/, /\n/g' <<<"$actual_depends" |
+            awk -v want="$dependency" '$0 == want || index($0, want " (") == 1 { found = 1 } END { exit !found }' ||
+            fail "$package: Depends lacks $dependency"
+    done
+    contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
+    for file in $files usr/share/doc/$package/copyright; do
+        [[ $file == usr/* ]] || file=usr/$file
+        grep -qx "./$file" <<<"$contents" || fail "$package lacks /$file"
+    done
+    dpkg-deb --fsys-tarfile "$deb" | tar -xO "./usr/share/doc/$package/copyright" | grep -q '^License: MIT$' ||
+        fail "$package: copyright does not name the MIT licence"
+done
+built=$(ls ./*.deb | sed 's|^\./||; s|_.*||' | sort | tr '\n' ' ')
+[ "$built" = "$(printf '%s\n' "${names[@]}" | sort | tr '\n' ' ')" ] || fail "unexpected packages: $built"
+
+# The library package tells dpkg-shlibdeps which package provides
+# libVantok.so.1, and runs ldconfig on install through a trigger.
+control=$(dpkg-deb --ctrl-tarfile libvantok1_${version}_amd64.deb | tar -xO ./shlibs ./triggers)
+grep -qx "libVantok 1 libvantok1 (>= $version)" <<<"$control" || fail "libvantok1: no shlibs line"
+grep -qx "activate-noawait ldconfig" <<<"$control" || fail "libvantok1: no ldconfig trigger"
+
+# apt finds every dependency (a simulation: nothing is installed).
+apt-get install --simulate ./*.deb >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; fail "apt cannot install the packages"; }
+
+# Unpacked into a folder, the packages work as a tree of their own.
+root=$work/root
+for deb in ./*.deb; do dpkg-deb -x "$deb" "$root"; done
+[ "$("$root/usr/bin/vantok" --version)" = "vantok $version" ] || fail "the unpacked vantok --version"
+[ "$("$root/usr/bin/vantok" encrypt --key 37 'Hello, world')" = "SLbnft5SUxrFrg9/" ] || fail "the unpacked vantok encrypt"
+"$here/../install/consumers_test.sh" "$root/usr" "$libdir" "$work/consumers" "$generator" "$make_program" ||
+    fail "the consumers against the unpacked packages"
+
+[ "$failed" -eq 0 ] && echo "the Debian packages are complete"
+exit "$failed"

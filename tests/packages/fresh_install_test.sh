@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# The Debian packages on a machine that has nothing else: run in a fresh
+# Debian 12 root as root,
+#   ../shared/tools/fresh-debian tests/packages/fresh_install_test.sh
+# It builds the packages as the README says, removes every package the build
+# brought in, installs the .deb files with apt-get (which must fetch every
+# dependency from Debian by itself), and checks the tool, the library's
+# registration with the loader and, once the consumers' own compilers are
+# installed, a pkg-config and a find_package(Vantok) program, neither of
+# which is told where the library is. Finally it removes the packages again.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+[ "$(id -u)" -eq 0 ] || { echo "run me as root, in a root that may be changed" >&2; exit 2; }
+export DEBIAN_FRONTEND=noninteractive
+fail() { echo "FAILED: $*" >&2; exit 1; }
+installed() { dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' | awk '$1 == "ii" { print $2 }' | sort; }
+
+echo "== Building the packages"
+before=$(installed)
+scripts/ensure-packages cmake ninja-build g++ qt6-base-dev pkg-config dpkg-dev file
+# The README's block:
+cmake -S . -B build -G Ninja -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF -DVANTOK_BUILD_BENCHMARKS=OFF
+cmake --build build
+(cd build && cpack -G DEB)
+
+echo "== Removing what the build installed"
+build_packages=$(comm -13 <(echo "$before") <(installed))
+apt-get purge -y -qq $build_packages >/dev/null
+apt-get autoremove --purge -y -qq >/dev/null
+for gone in g++ cmake pkg-config libqt6widgets6 libstdc++-12-dev; do
+    if installed | grep -qx "$gone"; then fail "still installed after the purge: $gone"; fi
+done
+
+echo "== apt-get install ./build/*.deb"
+ls -l build/*.deb
+apt-get install -y -qq ./build/*.deb >/tmp/apt-install.log 2>&1 || { cat /tmp/apt-install.log; exit 1; }
+grep -E '^(Setting up|Processing triggers for libc-bin)' /tmp/apt-install.log
+for package in libvantok1 libvantok-dev vantok pellum; do
+    echo "$package: $(dpkg-query -W -f='${Installed-Size} KiB installed; Depends: ${Depends}' "$package")"
+done
+
+echo "== The installed tool and library"
+vantok --version
+[ "$(vantok --version)" = "vantok 1.0.0.4" ] || fail "vantok --version"
+[ "$(vantok encrypt --key 37 'Hello, world')" = "SLbnft5SUxrFrg9/" ] || fail "vantok encrypt"
+ldconfig -p | grep -F 'libVantok.so.1 '
+if ldd /usr/bin/Pellum | grep -F 'not found'; then fail "Pellum lacks a library"; fi
+[ -f /usr/share/man/man1/vantok.1 ] || fail "no manual page"
+
+echo "== Programs built against the packages (the compilers installed only now)"
+apt-get install -y -qq --no-install-recommends gcc g++ make cmake pkg-config >/dev/null
+work=$(mktemp -d)
+# No run path and no LD_LIBRARY_PATH: the loader finds the library itself.
+cc -std=c11 -Wall -Wextra -o "$work/pkgconfig-consumer" tests/install/consumers/pkgconfig/consumer.c \
+    $(pkg-config --cflags --libs vantok)
+"$work/pkgconfig-consumer"
+if readelf -d "$work/pkgconfig-consumer" | grep -E 'RPATH|RUNPATH'; then fail "the consumer has a run path"; fi
+cmake -S tests/install/consumers/cmake -B "$work/cmake" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$work/cmake" >/dev/null
+"$work/cmake/consumer"
+
+echo "== Removing the packages"
+apt-get purge -y -qq libvantok1 libvantok-dev vantok pellum >/dev/null
+if ldconfig -p | grep -F libVantok; then fail "the loader still lists the library"; fi
+if [ -e /usr/bin/vantok ]; then fail "vantok is still there"; fi
+echo "the Debian packages install, work and uninstall on a fresh Debian 12"

@@ -17,23 +17,24 @@ HERE = Path(__file__).resolve().parent
 VERSION = re.search(r"project\(Vantok\s+VERSION\s+([0-9.]+)",
                     (HERE / "CMakeLists.txt").read_text()).group(1)
 
-CORE = [
-    "cipher/src/base64.cpp",
-    "cipher/src/buffer_cipher.cpp",
-    "cipher/src/dispatch.cpp",
-    "cipher/src/arch/scalar/kernels.cpp",
-    "cipher/src/arch/avx2/kernels.cpp",
-    "cipher/src/arch/avx512/kernels.cpp",
-]
+# Every source of the cipher's core, as cipher/CMakeLists.txt builds it.
+CORE = sorted(path.relative_to(HERE).as_posix() for path in (HERE / "cipher/src").rglob("*.cpp"))
 
-# Each instruction set's kernels are compiled for it alone, as in
-# cipher/CMakeLists.txt; the dispatcher runs them only on processors that
-# have it. Any other file built with these flags could carry those
-# instructions into code every processor runs.
+# Each instruction set's kernels (the files under cipher/src/arch/<set>/) are
+# compiled for it alone, as in cipher/CMakeLists.txt; the dispatcher runs
+# them only on processors that have it. Any other file built with these
+# flags could carry those instructions into code every processor runs.
 INSTRUCTION_SET_FLAGS = {
-    "cipher/src/arch/avx2/kernels.cpp": ["-mavx2"],
-    "cipher/src/arch/avx512/kernels.cpp": ["-mavx512f", "-mavx512bw", "-mavx512vl", "-mavx512vbmi"],
+    "avx2": ["-mavx2"],
+    "avx512": ["-mavx512f", "-mavx512bw", "-mavx512vl", "-mavx512vbmi"],
 }
+
+
+def flags_of(relative):
+    parts = relative.split("/")
+    if parts[:3] == ["cipher", "src", "arch"] and len(parts) > 4:
+        return INSTRUCTION_SET_FLAGS.get(parts[3], [])
+    return []
 
 
 class BuildExtWithPerFileFlags(build_ext):
@@ -49,7 +50,7 @@ class BuildExtWithPerFileFlags(build_ext):
 
         def compile_with_flags(obj, src, ext, cc_args, extra_postargs, pp_opts):
             relative = Path(src).resolve().relative_to(HERE).as_posix()
-            flags = INSTRUCTION_SET_FLAGS.get(relative, [])
+            flags = flags_of(relative)
             return compile_one(obj, src, ext, cc_args, list(extra_postargs) + flags, pp_opts)
 
         self.compiler._compile = compile_with_flags

@@ -16,6 +16,10 @@ text.encode("cp949").
     >>> vantok.encrypt_many([b"Hello, world", b"ABC"], 37)
     [b'SLbnft5SUxrFrg9/', b'Qee5']
 
+find_keys(cipher_texts) recovers a lost key: it tries all 65536 keys and
+ranks them by how plausible the text each gives is, which is also why the
+format must not protect new secrets.
+
 The cipher runs in compiled code, without the GIL for long texts and
 batches. Errors are Python exceptions: ValueError for a malformed cipher
 text ("Base64: Incorrect string format"), a text holding a zero byte or a
@@ -23,6 +27,6 @@ key outside 32 bits; TypeError for arguments of the wrong type; MemoryError
 when memory runs out.
 """
 
-from ._native import __version__, decrypt, decrypt_many, encrypt, encrypt_many
+from ._native import __version__, decrypt, decrypt_many, encrypt, encrypt_many, find_keys
 
-__all__ = ["encrypt", "decrypt", "encrypt_many", "decrypt_many"]
+__all__ = ["encrypt", "decrypt", "encrypt_many", "decrypt_many", "find_keys"]

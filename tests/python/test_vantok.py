@@ -108,6 +108,51 @@ class VantokBatchTest(unittest.TestCase):
                     function(texts, key)
 
 
+class VantokFindKeysTest(unittest.TestCase):
+    texts = ["고객 이름: 김철수, 주소: 서울특별시 강남구", "Order 1234 shipped to Busan on 2023-03-15"]
+
+    def test_finds_the_key_and_the_first_text(self):
+        for key in (4242, 37, 65535):
+            with self.subTest(key=key):
+                ciphers = [vantok.encrypt(text.encode("cp949"), key) for text in self.texts]
+                found = vantok.find_keys(ciphers)
+                self.assertLessEqual(len(found), 5)
+                best, score, plain = found[0]
+                self.assertEqual(best, key)
+                self.assertEqual(plain, self.texts[0].encode("cp949"))
+                self.assertEqual([s for _, s, _ in found], sorted((s for _, s, _ in found), reverse=True))
+                self.assertGreater(score, found[1][1] if len(found) > 1 else 0)
+
+    def test_charset_and_top(self):
+        cipher = vantok.encrypt("바이트 그대로 저장된 텍스트입니다".encode("utf-8"), 777)
+        self.assertEqual(vantok.find_keys([cipher], charset="utf-8", top=1)[0][0], 777)
+        self.assertEqual(len(vantok.find_keys([cipher], "utf-8", 1)), 1)
+        self.assertEqual(vantok.find_keys([cipher], top=0), [])
+
+    def test_no_plausible_key_gives_an_empty_list(self):
+        rng = random.Random(3)
+        noise = bytes(rng.randint(0, 255) for _ in range(48))
+        self.assertEqual(vantok.find_keys([base64_of(noise)]), [])
+
+    def test_errors(self):
+        cases = [
+            ([b"AAAA", b"AAA"], "cp949", 5, ValueError, "^cipher text 1: Base64: Incorrect string format$"),
+            ([b"AAAA"], "latin1", 5, ValueError, "latin1"),
+            ([b"AAAA"], "cp949", -1, ValueError, "top"),
+            ([b"AAAA"], b"cp949", 5, TypeError, "charset must be a str"),
+            (b"AAAA", "cp949", 5, TypeError, "iterable of bytes"),
+        ]
+        for ciphers, charset, top, error, message in cases:
+            with self.subTest(ciphers=ciphers, charset=charset, top=top):
+                with self.assertRaisesRegex(error, message):
+                    vantok.find_keys(ciphers, charset, top)
+
+
+def base64_of(data):
+    import base64
+    return base64.b64encode(data)
+
+
 class VantokLongWorkTest(unittest.TestCase):
     def test_long_calls_let_other_threads_run(self):
         # With a long switch interval this thread keeps the GIL until it
@@ -186,7 +231,7 @@ class VantokMainTest(unittest.TestCase):
                               text=True, env={**os.environ, "PATH": path})
 
     def test_runs_the_tool(self):
-        result = self.run_module(os.environ["VANTOK_TOOL_DIR"], "encrypt", "--key", "37", "Hello, world")
+        result = self.run_module(os.environ["VANTOK_TOOL_DIR"], "encrypt", "--key", "37", "-t", "Hello, world")
         self.assertEqual((result.returncode, result.stdout, result.stderr), (0, "SLbnft5SUxrFrg9/\n", ""))
 
     def test_without_the_tool_says_what_to_use(self):

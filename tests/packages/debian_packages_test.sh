@@ -74,7 +74,7 @@ apt-get install --simulate ./*.deb >"$work/apt.log" 2>&1 || { cat "$work/apt.log
 root=$work/root
 for deb in ./*.deb; do dpkg-deb -x "$deb" "$root"; done
 [ "$("$root/usr/bin/vantok" --version)" = "vantok $version" ] || fail "the unpacked vantok --version"
-[ "$("$root/usr/bin/vantok" encrypt --key 37 'Hello, world')" = "SLbnft5SUxrFrg9/" ] || fail "the unpacked vantok encrypt"
+[ "$("$root/usr/bin/vantok" encrypt --key 37 -t 'Hello, world')" = "SLbnft5SUxrFrg9/" ] || fail "the unpacked vantok encrypt"
 "$here/../install/consumers_test.sh" "$root/usr" "$libdir" "$work/consumers" "$generator" "$make_program" ||
     fail "the consumers against the unpacked packages"
 

@@ -42,7 +42,7 @@ done
 echo "== The installed tool and library"
 vantok --version
 [ "$(vantok --version)" = "vantok 1.0.0.4" ] || fail "vantok --version"
-[ "$(vantok encrypt --key 37 'Hello, world')" = "SLbnft5SUxrFrg9/" ] || fail "vantok encrypt"
+[ "$(vantok encrypt --key 37 -t 'Hello, world')" = "SLbnft5SUxrFrg9/" ] || fail "vantok encrypt"
 ldconfig -p | grep -F 'libVantok.so.1 '
 if ldd /usr/bin/Pellum | grep -F 'not found'; then fail "Pellum lacks a library"; fi
 [ -f /usr/share/man/man1/vantok.1 ] || fail "no manual page"

@@ -52,12 +52,13 @@ check "empty text is an empty line" test "$(printf '\n' | "$vantok" encrypt -k 1
 # Interactive use: each result is written as soon as its line is read, while
 # the input is still open.
 coproc interactive { "$vantok" encrypt -k 37; }
+interactive_pid=$interactive_PID  # bash unsets the variable once it reaps the coprocess
 echo "Hello, world" >&"${interactive[1]}"
 answer=""
 read -r -t 5 answer <&"${interactive[0]}"
 check "a result comes before the input ends" test "$answer" = "SLbnft5SUxrFrg9/"
 exec {interactive[1]}>&-
-wait "$interactive_PID"
+wait "$interactive_pid"
 
 # Files: operands are files, "-" is standard input; a missing file is
 # reported by name and the others are still converted, in order.

@@ -37,18 +37,31 @@ running() {  # pid name [log]: fails the test, showing the log, when the program
     kill -0 "$1" 2>/dev/null || fail "$2 is not running" "${3:-}"
 }
 
-# A display of its own: Xvfb picks a free number and writes it to fd 3.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# A display of its own. Xvfb's -displayfd would take the lowest number free
+# of lock files in /tmp, but X clients try the display's abstract socket
+# first, and that is shared by every root in this network namespace (a
+# chroot, a container): a display another root's X server holds would send
+# our clients there. So the number is one whose lock file and abstract
+# socket are both free.
+display=""
+for n in $(seq 100 199); do
+    [ -e "/tmp/.X$n-lock" ] && continue
+    grep -q "@/tmp/.X11-unix/X$n\$" /proc/net/unix 2>/dev/null && continue
+    display=$n
+    break
+done
+[ -n "$display" ] || fail "no free X display number between 100 and 199"
+Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp 2>"$work/xvfb.log" &
 xvfb_pid=$!
 pids+=($xvfb_pid)
+export DISPLAY=":$display"
 for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
     running $xvfb_pid Xvfb "$work/xvfb.log"
+    xwininfo -root >/dev/null 2>&1 && break
     sleep 0.1
 done
-[ -s "$work/display" ] || fail "Xvfb gave no display number within 10 s" "$work/xvfb.log"
+xwininfo -root >/dev/null 2>&1 || fail "Xvfb took no connection within 10 s" "$work/xvfb.log"
 running $xvfb_pid Xvfb "$work/xvfb.log"
-export DISPLAY=:$(cat "$work/display")
 
 # The window manager: started once it has made its own windows on the root
 # window, which it does after it has read its fonts and taken the screen.

@@ -89,20 +89,20 @@ void Run(Direction direction, sqlite3_context* context, int argc, sqlite3_value*
 
     const std::string_view input = BytesOf(argv[0]);
     std::string result;
-    std::optional<std::string> failure;
+    std::optional<sql::Failure> failure;
     if (direction == Direction::Encrypt) {
         failure = sql::Encrypt(input, *key, charset, result);
     } else {
         failure = sql::Decrypt(input, *key, bytes ? sql::Form::Bytes : sql::Form::Text, charset, result);
         if (!failure && !bytes && charset == nullptr && !sql::IsUtf8(result)) {
-            failure =
-                "the deciphered text is not UTF-8 (wrong key?); "
-                "vantok_decrypt(CAST(text AS BLOB), key) gives its bytes as a BLOB";
+            failure = sql::Failure{sql::Failure::Kind::Unconvertible,
+                                   "the deciphered text is not UTF-8 (wrong key?); "
+                                   "vantok_decrypt(CAST(text AS BLOB), key) gives its bytes as a BLOB"};
         }
     }
 
     if (failure) {
-        sqlite3_result_error(context, failure->c_str(), -1);
+        sqlite3_result_error(context, failure->message.c_str(), -1);
     } else if (direction == Direction::Decrypt && bytes) {
         sqlite3_result_blob64(context, result.data(), result.size(), SQLITE_TRANSIENT);
     } else {

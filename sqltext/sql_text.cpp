@@ -62,42 +62,42 @@ std::optional<std::string> CipherCharset::FromCipher(std::string_view bytes, std
     return Convert(fromCipher_, bytes, out);
 }
 
-std::optional<std::string> Encrypt(std::string_view text, std::int32_t key, CipherCharset* charset,
-                                   std::string& result) {
+std::optional<Failure> Encrypt(std::string_view text, std::int32_t key, CipherCharset* charset,
+                               std::string& result) {
     if (text.find('\0') != std::string_view::npos) {
-        return "the text holds a zero byte, and a text ends at its first zero byte";
+        return Failure{Failure::Kind::ZeroByte, "the text holds a zero byte, and a text ends at its first zero byte"};
     }
     if (charset == nullptr) {
         result = EncryptBytes(text, key);
         return std::nullopt;
     }
     std::string converted;
-    if (auto error = charset->ToCipher(text, converted)) return error;
+    if (auto error = charset->ToCipher(text, converted)) return Failure{Failure::Kind::Unconvertible, *error};
     result = EncryptBytes(converted, key);
     return std::nullopt;
 }
 
-std::optional<std::string> Decrypt(std::string_view cipherText, std::int32_t key, Form form,
-                                   CipherCharset* charset, std::string& result) {
+std::optional<Failure> Decrypt(std::string_view cipherText, std::int32_t key, Form form,
+                               CipherCharset* charset, std::string& result) {
     std::string plain;
     try {
         plain = DecryptBytes(cipherText, key);
     } catch (const Exception& e) {
-        return std::string(e.what());
+        return Failure{Failure::Kind::Format, e.what()};
     }
     if (form == Form::Bytes) {
         result = std::move(plain);
         return std::nullopt;
     }
     if (plain.find('\0') != std::string::npos) {
-        return "the deciphered text holds a zero byte, so it is no text (wrong key?)";
+        return Failure{Failure::Kind::ZeroByte, "the deciphered text holds a zero byte, so it is no text (wrong key?)"};
     }
     if (charset == nullptr) {
         result = std::move(plain);
         return std::nullopt;
     }
     if (auto error = charset->FromCipher(plain, result)) {
-        return "the deciphered text does not convert back (wrong key?): " + *error;
+        return Failure{Failure::Kind::Unconvertible, "the deciphered text does not convert back (wrong key?): " + *error};
     }
     return std::nullopt;
 }

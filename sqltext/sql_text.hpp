@@ -37,12 +37,23 @@ private:
     CharsetConverter fromCipher_;
 };
 
+// Why a text could not be enciphered or deciphered.
+struct Failure {
+    enum class Kind {
+        Format,         // a cipher text's length is not a multiple of 4
+        ZeroByte,       // a text (to encipher, or deciphered) holds a zero byte
+        Unconvertible,  // a character does not convert to or from the charset
+    };
+    Kind kind;
+    std::string message;
+};
+
 // Replaces `result` with the cipher text of `text` under `key`, converted to
 // `charset` first when there is one. Returns why that could not be done: a
 // zero byte in the text (the cipher's texts end at their first one), or a
 // character the charset cannot hold.
-std::optional<std::string> Encrypt(std::string_view text, std::int32_t key, CipherCharset* charset,
-                                   std::string& result);
+std::optional<Failure> Encrypt(std::string_view text, std::int32_t key, CipherCharset* charset,
+                               std::string& result);
 
 // What Decrypt gives back.
 enum class Form {
@@ -56,8 +67,8 @@ enum class Form {
 // byte or bytes that do not convert back from `charset` (a wrong key, in
 // general). Without a charset, checking the text against the database's own
 // encoding is the caller's job.
-std::optional<std::string> Decrypt(std::string_view cipherText, std::int32_t key, Form form,
-                                   CipherCharset* charset, std::string& result);
+std::optional<Failure> Decrypt(std::string_view cipherText, std::int32_t key, Form form,
+                               CipherCharset* charset, std::string& result);
 
 // Whether `text` is well-formed UTF-8 (no overlong forms, no surrogates,
 // nothing past U+10FFFF).

@@ -133,7 +133,10 @@ charset_argument(FunctionCallInfo fcinfo, int argument)
 
 	close_charset(cache);
 	if (cache->name != NULL)
+	{
 		pfree(cache->name);
+		cache->name = NULL;
+	}
 	cache->name = MemoryContextStrdup(fcinfo->flinfo->fn_mcxt, name);
 	charset = cipher_charset_open(name, &result);
 	if (charset == NULL)

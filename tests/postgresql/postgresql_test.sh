@@ -120,6 +120,11 @@ in_euckr=$(psql -d euckr -c "SELECT vantok_encrypt('한국어', 37), vantok_encr
                                     vantok_decrypt('x8RrtR5j', 37, 'CP949')")
 [ "$in_euckr" = "x8RrtR5j|x8RrtR5j|7ZqjgowLfWMS|한국어|한국어" ] || fail "in an EUC_KR database: $in_euckr"
 
+# A charset that changes from row to row is followed.
+per_row=$(psql -d postgres -c "SELECT string_agg(vantok_encrypt('한국어', 37, cs), ' ' ORDER BY n)
+                               FROM (VALUES (1, 'CP949'), (2, 'UTF-8'), (3, 'UTF-8'), (4, 'CP949')) AS v(n, cs)")
+[ "$per_row" = "x8RrtR5j 7ZqjgowLfWMS 7ZqjgowLfWMS x8RrtR5j" ] || fail "charsets per row gave $per_row"
+
 # NULL in gives NULL out; bytes in give bytes out.
 nulls=$(psql -d postgres -c "SELECT vantok_encrypt(NULL, 37) IS NULL, vantok_decrypt('x8RrtR5j', NULL) IS NULL,
                                     vantok_decrypt('x8RrtR5j', 37, NULL) IS NULL")

@@ -83,6 +83,11 @@ class SqliteExtension(unittest.TestCase):
                     self.con.execute(sql).fetchall()
                 self.assertIn(message, str(caught.exception))
 
+    def test_a_charset_that_changes_from_row_to_row_is_followed(self):
+        got = self.column("WITH v(n, cs) AS (VALUES (1, 'CP949'), (2, 'UTF-8'), (3, 'UTF-8'), (4, 'CP949')) "
+                          "SELECT vantok_encrypt('한국어', 37, cs) FROM v ORDER BY n")
+        self.assertEqual(got, ["x8RrtR5j", "7ZqjgowLfWMS", "7ZqjgowLfWMS", "x8RrtR5j"])
+
     def test_null_in_gives_null_out(self):
         row = self.con.execute("SELECT vantok_encrypt(NULL, 37), vantok_decrypt('x8RrtR5j', NULL), "
                                "vantok_decrypt('x8RrtR5j', 37, NULL), vantok_encrypt(NULL, 37, 'CP949')").fetchone()

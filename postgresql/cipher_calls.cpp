@@ -77,7 +77,8 @@ void cipher_charset_close(CipherCharset* charset) {
     delete charset;
 }
 
-void cipher_encrypt(const char* text, size_t size, int32_t key, CipherCharset* charset, CipherResult* result) {
+void cipher_encrypt(const char* text, size_t size, int32_t key, CipherCharset* charset,
+                    CipherResult* result) {
     Guarded(result, [&] {
         std::string value;
         const auto failure =
@@ -90,8 +91,8 @@ void cipher_decrypt(const char* cipher_text, size_t size, int32_t key, int as_te
                     CipherResult* result) {
     Guarded(result, [&] {
         std::string value;
-        const auto failure = vantok::sql::Decrypt({cipher_text, size}, key,
-                                                  as_text ? vantok::sql::Form::Text : vantok::sql::Form::Bytes,
+        const auto form = as_text ? vantok::sql::Form::Text : vantok::sql::Form::Bytes;
+        const auto failure = vantok::sql::Decrypt({cipher_text, size}, key, form,
                                                   charset ? &charset->converters : nullptr, value);
         failure ? Report(result, *failure) : Succeed(result, value);
     });

@@ -82,7 +82,8 @@ void Run(Direction direction, sqlite3_context* context, int argc, sqlite3_value*
         if (charset == nullptr) {
             const unsigned char* name = sqlite3_value_text(argv[2]);
             if (name == nullptr) throw std::bad_alloc();
-            opened = std::make_unique<sql::CipherCharset>(reinterpret_cast<const char*>(name), DatabaseCharset);
+            opened =
+                std::make_unique<sql::CipherCharset>(reinterpret_cast<const char*>(name), DatabaseCharset);
             charset = opened.get();
         }
     }

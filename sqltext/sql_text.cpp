@@ -24,7 +24,8 @@ std::string HexAt(std::string_view bytes, std::size_t offset) {
     std::string hex;
     for (std::size_t i = offset; i < bytes.size() && i < offset + 4; ++i) {
         char two[4];
-        std::snprintf(two, sizeof two, "%s%02X", hex.empty() ? "" : " ", static_cast<unsigned char>(bytes[i]));
+        std::snprintf(two, sizeof two, "%s%02X", hex.empty() ? "" : " ",
+                      static_cast<unsigned char>(bytes[i]));
         hex += two;
     }
     return hex;
@@ -65,7 +66,8 @@ std::optional<std::string> CipherCharset::FromCipher(std::string_view bytes, std
 std::optional<Failure> Encrypt(std::string_view text, std::int32_t key, CipherCharset* charset,
                                std::string& result) {
     if (text.find('\0') != std::string_view::npos) {
-        return Failure{Failure::Kind::ZeroByte, "the text holds a zero byte, and a text ends at its first zero byte"};
+        return Failure{Failure::Kind::ZeroByte,
+                       "the text holds a zero byte, and a text ends at its first zero byte"};
     }
     if (charset == nullptr) {
         result = EncryptBytes(text, key);
@@ -90,14 +92,16 @@ std::optional<Failure> Decrypt(std::string_view cipherText, std::int32_t key, Fo
         return std::nullopt;
     }
     if (plain.find('\0') != std::string::npos) {
-        return Failure{Failure::Kind::ZeroByte, "the deciphered text holds a zero byte, so it is no text (wrong key?)"};
+        return Failure{Failure::Kind::ZeroByte,
+                       "the deciphered text holds a zero byte, so it is no text (wrong key?)"};
     }
     if (charset == nullptr) {
         result = std::move(plain);
         return std::nullopt;
     }
     if (auto error = charset->FromCipher(plain, result)) {
-        return Failure{Failure::Kind::Unconvertible, "the deciphered text does not convert back (wrong key?): " + *error};
+        return Failure{Failure::Kind::Unconvertible,
+                       "the deciphered text does not convert back (wrong key?): " + *error};
     }
     return std::nullopt;
 }

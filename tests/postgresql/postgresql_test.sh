@@ -88,23 +88,28 @@ psql -d postgres -c "COPY (SELECT vantok_encrypt(name, -7) FROM customers ORDER 
 cmp -s "$work/expected_cp949" "$work/cp949" || fail "cipher texts in CP949 differ from the tool's"
 cmp -s "$work/expected_raw" "$work/raw" || fail "cipher texts of the bytes differ from the tool's"
 
-# The migration in place and back, and the way back run by parallel workers.
+# The migration in place and back.
 psql -d postgres -c "
     CREATE TABLE ciphers AS SELECT id, vantok_encrypt(name, 37, 'CP949') AS name FROM customers;
     UPDATE ciphers SET name = vantok_decrypt(name, 37, 'CP949');"
 differing=$(psql -d postgres -c "SELECT count(*) FROM ciphers JOIN customers USING (id) WHERE ciphers.name <> customers.name")
 [ "$differing" = 0 ] || fail "$differing names differ after the migration and back"
+
+# Parallel workers give the library's cipher texts and the texts back.
+paste <(seq 1 20000) "$work/expected_cp949" |
+    psql -d postgres -c "CREATE TABLE expected(id integer, cipher text)" -c "COPY expected FROM STDIN" \
+        -c "CREATE TABLE checked AS SELECT id, name, cipher FROM customers JOIN expected USING (id)" \
+        -c "ANALYZE checked"
 parallel_settings="SET parallel_setup_cost = 0; SET parallel_tuple_cost = 0; SET min_parallel_table_scan_size = 0;
                    SET max_parallel_workers_per_gather = 2;"
-plan=$(psql -d postgres -c "$parallel_settings
-    EXPLAIN (ANALYZE, COSTS OFF, TIMING OFF, SUMMARY OFF)
-    SELECT count(*) FROM customers WHERE vantok_decrypt(vantok_encrypt(name, 37, 'CP949'), 37, 'CP949') = name")
+check="SELECT count(*) FROM checked
+       WHERE vantok_encrypt(name, 37, 'CP949') = cipher AND vantok_decrypt(cipher, 37, 'CP949') = name"
+plan=$(psql -d postgres -c "$parallel_settings EXPLAIN (ANALYZE, COSTS OFF, TIMING OFF, SUMMARY OFF) $check")
 grep -q "Parallel Seq Scan" <<<"$plan" || fail "no parallel sequential scan: $plan"
 grep -Eq "Workers Launched: [1-9]" <<<"$plan" || fail "no parallel worker ran: $plan"
-! grep -q "Rows Removed by Filter" <<<"$plan" || fail "rows failed the round trip in the parallel scan: $plan"
-matched=$(psql -d postgres -c "$parallel_settings
-    SELECT count(*) FROM customers WHERE vantok_decrypt(vantok_encrypt(name, 37, 'CP949'), 37, 'CP949') = name")
-[ "$matched" = 20000 ] || fail "$matched of 20000 rows came back in parallel"
+! grep -q "Rows Removed by Filter" <<<"$plan" || fail "rows differ from the library's in the parallel scan: $plan"
+matched=$(psql -d postgres -c "$parallel_settings $check")
+[ "$matched" = 20000 ] || fail "$matched of 20000 rows as the library gives them in parallel"
 # An error raised in a worker reaches the client with its message.
 if output=$(psql -d postgres -c "$parallel_settings SELECT count(*) FROM customers WHERE vantok_decrypt(name, 37) = ''" 2>&1); then
     fail "deciphering names succeeded: $output"

@@ -97,9 +97,11 @@ the pkg-config file vantok.pc.")
 set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION utils)
 set(CPACK_COMPONENT_TOOLS_DEPENDS Library)
 set(CPACK_COMPONENT_TOOLS_DESCRIPTION
-"keyed text cipher with a Base64 text form (legacy format) - command-line tool
+"keyed text cipher with a Base64 text form (legacy format) - tools
 The vantok command converts stored texts to and from Vantok cipher texts in
-bulk, from arguments or as a filter, in code page 949 like the Pellum window.")
+bulk, as a filter over lines, zero-terminated records or CSV columns, in code
+page 949 like the Pellum window, and finds lost keys. Where it was built, the
+SQLite extension (vantok_encrypt and vantok_decrypt) comes with it.")
 
 if(VANTOK_BUILD_PELLUM)
     set(CPACK_DEBIAN_PELLUM_PACKAGE_SECTION x11)

@@ -15,6 +15,7 @@ packages=(cmake ninja-build g++ qt6-base-dev fonts-nanum)
 scripts/ensure-packages "${packages[@]}"
 
 cmake -S . -B build-app -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DBUILD_TESTING=OFF -DVANTOK_BUILD_BENCHMARKS=OFF >/dev/null
+    -DBUILD_TESTING=OFF -DVANTOK_BUILD_BENCHMARKS=OFF \
+    -DVANTOK_BUILD_SQLITE=OFF -DVANTOK_BUILD_POSTGRESQL=OFF >/dev/null
 cmake --build build-app --target Pellum
 exec build-app/bin/Pellum

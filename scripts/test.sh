@@ -3,8 +3,9 @@
 # Pellum's tests (its framework's, its window's and its end-to-end test)
 # under AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz targets for
 # a bounded time, then the whole Release build's test suite, Pellum's window
-# tests and its end-to-end test in a virtual X server included. Needs no
-# display.
+# tests and its end-to-end test in a virtual X server and the SQLite and
+# PostgreSQL extensions' tests (with a PostgreSQL server of their own)
+# included. Needs no display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,13 +18,15 @@ scripts/ensure-packages cmake ninja-build g++ clang libclang-rt-14-dev \
     libgtest-dev libbenchmark-dev python3 qt6-base-dev fonts-nanum \
     pkg-config xvfb twm xfonts-base xfonts-75dpi xdotool xclip x11-utils imagemagick \
     python3-dev python3-venv python3-setuptools python3-wheel python3-build \
-    python3-pybind11 pybind11-dev dpkg-dev file
+    python3-pybind11 pybind11-dev dpkg-dev file \
+    sqlite3 libsqlite3-dev postgresql-15 postgresql-server-dev-15 make
 
 fuzz_seconds=${VANTOK_FUZZ_SECONDS:-30}
 
 echo "== The library's, the tool's and Pellum's tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DVANTOK_SANITIZE=address,undefined -DVANTOK_BUILD_BENCHMARKS=OFF
+    -DVANTOK_SANITIZE=address,undefined -DVANTOK_BUILD_BENCHMARKS=OFF \
+    -DVANTOK_BUILD_SQLITE=OFF -DVANTOK_BUILD_POSTGRESQL=OFF
 cmake --build build-sanitize
 ctest --test-dir build-sanitize -L 'cipher|cli|pellum' --output-on-failure -j "$(nproc)"
 
@@ -31,7 +34,7 @@ echo "== Fuzzing Decrypt, the round trip and every path against the scalar one f
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DVANTOK_BUILD_FUZZERS=ON -DBUILD_TESTING=OFF -DVANTOK_BUILD_BENCHMARKS=OFF \
-    -DVANTOK_BUILD_PELLUM=OFF
+    -DVANTOK_BUILD_PELLUM=OFF -DVANTOK_BUILD_SQLITE=OFF -DVANTOK_BUILD_POSTGRESQL=OFF
 cmake --build build-fuzz
 declare -A pids
 fuzzers=(decrypt_fuzzer roundtrip_fuzzer paths_fuzzer)

@@ -5,14 +5,15 @@
 # folder, that the tool runs and that programs build against them with
 # find_package(Vantok) and pkg-config. (The real `apt-get install ./*.deb`
 # runs in a fresh Debian root: tests/packages/fresh_install_test.sh.)
-#   debian_packages_test.sh BUILD_DIR WORK_DIR LIBDIR WITH_PELLUM GENERATOR [MAKE_PROGRAM]
+#   debian_packages_test.sh BUILD_DIR WORK_DIR LIBDIR WITH_PELLUM WITH_SQLITE GENERATOR [MAKE_PROGRAM]
 set -euo pipefail
 build=$1
 work=$2
 libdir=$3
 with_pellum=$4
-generator=$5
-make_program=${6:-}
+with_sqlite=$5
+generator=$6
+make_program=${7:-}
 here=$(cd "$(dirname "$0")" && pwd)
 version=1.0.0.4
 rm -rf "$work"
@@ -31,7 +32,7 @@ fail() { echo "FAILED: $*" >&2; failed=1; }
 expected=(
     "libvantok1|libc6;libstdc++6|$libdir/libVantok.so $libdir/libVantok.so.1 $libdir/libVantok.so.$version"
     "libvantok-dev|libvantok1 (= $version)|include/vantok/vantok.h include/vantok/exception.hpp $libdir/cmake/Vantok/VantokConfig.cmake $libdir/pkgconfig/vantok.pc"
-    "vantok|libvantok1 (= $version)|bin/vantok share/man/man1/vantok.1"
+    "vantok|libvantok1 (= $version)|bin/vantok share/man/man1/vantok.1$([ "$with_sqlite" = ON ] && echo " $libdir/sqlite3/vantok.so")"
 )
 [ "$with_pellum" = ON ] && expected+=(
     "pellum|libvantok1 (= $version);libqt6widgets6|bin/Pellum share/applications/pellum.desktop share/icons/hicolor/32x32/apps/pellum.png")

@@ -17,9 +17,10 @@ installed() { dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' | awk '$1 == "
 
 echo "== Building the packages"
 before=$(installed)
-scripts/ensure-packages cmake ninja-build g++ qt6-base-dev pkg-config dpkg-dev file
+scripts/ensure-packages cmake ninja-build g++ qt6-base-dev libsqlite3-dev pkg-config dpkg-dev file
 # The README's block:
-cmake -S . -B build -G Ninja -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF -DVANTOK_BUILD_BENCHMARKS=OFF
+cmake -S . -B build -G Ninja -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF -DVANTOK_BUILD_BENCHMARKS=OFF \
+    -DVANTOK_BUILD_POSTGRESQL=OFF
 cmake --build build
 (cd build && cpack -G DEB)
 
@@ -46,6 +47,10 @@ vantok --version
 ldconfig -p | grep -F 'libVantok.so.1 '
 if ldd /usr/bin/Pellum | grep -F 'not found'; then fail "Pellum lacks a library"; fi
 [ -f /usr/share/man/man1/vantok.1 ] || fail "no manual page"
+apt-get install -y -qq --no-install-recommends sqlite3 >/dev/null
+extension=$(dpkg -L vantok | grep '/sqlite3/vantok\.so$') || fail "the vantok package has no SQLite extension"
+[ "$(sqlite3 :memory: ".load ${extension%.so}" "SELECT vantok_encrypt('Hello, world', 37);")" = "SLbnft5SUxrFrg9/" ] ||
+    fail "the SQLite extension"
 
 echo "== Programs built against the packages (the compilers installed only now)"
 apt-get install -y -qq --no-install-recommends gcc g++ make cmake pkg-config >/dev/null

@@ -1,0 +1,143 @@
+// Each function reads its arguments, does its work in C++ and hands SQLite a
+// result or an error. Nothing thrown leaves a function: SQLite is C, and an
+// exception crossing it would end the program.
+#include "functions.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "sql_text.hpp"
+
+SQLITE_EXTENSION_INIT3
+
+namespace vantok::sqlite {
+namespace {
+
+enum class Direction { Encrypt, Decrypt };
+
+// Texts reach the functions as UTF-8 whatever the database's encoding:
+// the functions are registered for it.
+constexpr const char* DatabaseCharset = "UTF-8";
+
+// The key: an integer (or a text that reads as one) of 32 bits, like the
+// window's key box; the cipher uses its low 16 bits.
+std::optional<std::int32_t> KeyOf(sqlite3_value* value, std::string& error) {
+    if (sqlite3_value_numeric_type(value) != SQLITE_INTEGER) {
+        error = "the key must be an integer";
+        return std::nullopt;
+    }
+    const sqlite3_int64 key = sqlite3_value_int64(value);
+    if (key < INT32_MIN || key > INT32_MAX) {
+        error = "the key " + std::to_string(key) + " is not a 32-bit integer";
+        return std::nullopt;
+    }
+    return static_cast<std::int32_t>(key);
+}
+
+std::string_view BytesOf(sqlite3_value* value) {
+    if (sqlite3_value_type(value) == SQLITE_BLOB) {
+        const void* blob = sqlite3_value_blob(value);
+        return {static_cast<const char*>(blob), static_cast<std::size_t>(sqlite3_value_bytes(value))};
+    }
+    const unsigned char* text = sqlite3_value_text(value);  // before _bytes: it may convert the value
+    if (text == nullptr) throw std::bad_alloc();
+    return {reinterpret_cast<const char*>(text), static_cast<std::size_t>(sqlite3_value_bytes(value))};
+}
+
+void Run(Direction direction, sqlite3_context* context, int argc, sqlite3_value** argv) {
+    for (int i = 0; i < argc; ++i) {
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL) {
+            sqlite3_result_null(context);
+            return;
+        }
+    }
+    std::string error;
+    const std::optional<std::int32_t> key = KeyOf(argv[1], error);
+    if (!key) {
+        sqlite3_result_error(context, error.c_str(), -1);
+        return;
+    }
+    // A BLOB is bytes, to be taken and given back as they are.
+    const bool bytes = sqlite3_value_type(argv[0]) == SQLITE_BLOB;
+    if (bytes && argc == 3) {
+        sqlite3_result_error(context,
+                             "a character set converts texts, and this argument is a BLOB: give the text as "
+                             "TEXT, or leave the character set out to use its bytes as they are",
+                             -1);
+        return;
+    }
+
+    // The charset's converters are kept with the statement for as long as
+    // SQLite keeps the argument's value (across rows when it is a constant),
+    // since opening them costs more than converting a short text.
+    sql::CipherCharset* charset = nullptr;
+    std::unique_ptr<sql::CipherCharset> opened;
+    if (argc == 3) {
+        charset = static_cast<sql::CipherCharset*>(sqlite3_get_auxdata(context, 2));
+        if (charset == nullptr) {
+            const unsigned char* name = sqlite3_value_text(argv[2]);
+            if (name == nullptr) throw std::bad_alloc();
+            opened =
+                std::make_unique<sql::CipherCharset>(reinterpret_cast<const char*>(name), DatabaseCharset);
+            charset = opened.get();
+        }
+    }
+
+    const std::string_view input = BytesOf(argv[0]);
+    std::string result;
+    std::optional<sql::Failure> failure;
+    if (direction == Direction::Encrypt) {
+        failure = sql::Encrypt(input, *key, charset, result);
+    } else {
+        failure = sql::Decrypt(input, *key, bytes ? sql::Form::Bytes : sql::Form::Text, charset, result);
+        if (!failure && !bytes && charset == nullptr && !sql::IsUtf8(result)) {
+            failure = sql::Failure{sql::Failure::Kind::Unconvertible,
+                                   "the deciphered text is not UTF-8 (wrong key?); "
+                                   "vantok_decrypt(CAST(text AS BLOB), key) gives its bytes as a BLOB"};
+        }
+    }
+
+    if (failure) {
+        sqlite3_result_error(context, failure->message.c_str(), -1);
+    } else if (direction == Direction::Decrypt && bytes) {
+        sqlite3_result_blob64(context, result.data(), result.size(), SQLITE_TRANSIENT);
+    } else {
+        sqlite3_result_text64(context, result.data(), result.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+    // Handed over last: SQLite may free it at once.
+    if (opened) {
+        sqlite3_set_auxdata(context, 2, opened.release(),
+                            [](void* p) { delete static_cast<sql::CipherCharset*>(p); });
+    }
+}
+
+void RunCatching(Direction direction, sqlite3_context* context, int argc, sqlite3_value** argv) noexcept {
+    try {
+        Run(direction, context, argc, argv);
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(context);
+    } catch (const std::length_error&) {
+        sqlite3_result_error_toobig(context);
+    } catch (const std::exception& e) {
+        sqlite3_result_error(context, e.what(), -1);
+    } catch (...) {
+        sqlite3_result_error(context, "unexpected error", -1);
+    }
+}
+
+}  // namespace
+
+void EncryptFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    RunCatching(Direction::Encrypt, context, argc, argv);
+}
+
+void DecryptFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    RunCatching(Direction::Decrypt, context, argc, argv);
+}
+
+}  // namespace vantok::sqlite

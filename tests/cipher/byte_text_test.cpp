@@ -1,0 +1,49 @@
+#include "byte_text.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vantok/exception.hpp>
+
+#include "test_bytes.hpp"
+#include "text_cipher.hpp"
+
+namespace vantok {
+namespace {
+
+// The counted functions give what the terminated ones give, for texts the
+// terminated ones can carry, across the lengths where the kernels change
+// from vectors to their scalar ends.
+TEST(ByteText, AgreesWithTheTerminatedFunctions) {
+    std::mt19937 rng(7);
+    for (std::size_t length : {0, 1, 2, 3, 4, 47, 48, 49, 95, 96, 97, 200, 4099}) {
+        const std::string plain = test::RandomBytes(rng, length, 1);
+        const std::string cipher = EncryptText(plain.c_str(), 37);
+        EXPECT_EQ(EncryptBytes(plain, 37), cipher) << length;
+        EXPECT_EQ(DecryptBytes(cipher, 37), plain) << length;
+        EXPECT_EQ(DecryptBytes(cipher, 65573), plain) << length;
+    }
+    EXPECT_EQ(EncryptBytes("Hello, world", 37), "SLbnft5SUxrFrg9/");
+}
+
+TEST(ByteText, CarriesZeroBytes) {
+    const std::string plain("a\0b\0\0c", 6);
+    const std::string cipher = EncryptBytes(plain, 1234);
+    EXPECT_EQ(cipher.size(), 8u);
+    EXPECT_EQ(DecryptBytes(cipher, 1234), plain);
+}
+
+TEST(ByteText, RefusesCipherTextsOfABadLength) {
+    for (const char* text : {"a", "ab", "abc", "abcde"}) {
+        try {
+            DecryptBytes(text, 37);
+            ADD_FAILURE() << text;
+        } catch (const Exception& e) {
+            EXPECT_STREQ(e.what(), "Base64: Incorrect string format");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vantok

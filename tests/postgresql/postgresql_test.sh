@@ -1,0 +1,164 @@
+#!/usr/bin/env bash
+# The PostgreSQL extension in a real PostgreSQL server of the test's own.
+#
+# PostgreSQL 15 finds extensions only in its share folder, which it places
+# relative to its own program file. So the test installs the extension with
+# DESTDIR into a staging folder, mirrors the server's folders there (links to
+# the system's files, copies of the three programs, whose location decides
+# where the server looks), and runs that copy: nothing is installed into the
+# system's folders. The server runs as an unprivileged user (nobody) when the
+# test runs as root, on a Unix socket in the temporary folder, with no TCP
+# port, and is stopped when the test ends, however it ends.
+#   postgresql_test.sh PG_CONFIG BUILD_DIR VANTOK
+set -euo pipefail
+pg_config=$1
+build_dir=$2
+vantok=$3
+
+work=$(mktemp -d)
+server_started=
+as_server_user=()
+cleanup() {
+    if [ -n "$server_started" ]; then
+        "${as_server_user[@]}" "$stage$bindir/pg_ctl" stop -D "$work/data" -m immediate -s || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+chmod 755 "$work"
+
+bindir=$("$pg_config" --bindir)
+pkglibdir=$("$pg_config" --pkglibdir)
+sharedir=$("$pg_config" --sharedir)
+stage=$work/stage
+
+DESTDIR=$stage cmake --install "$build_dir" --component postgresql >/dev/null
+for file in vantok.so; do [ -f "$stage$pkglibdir/$file" ] || { echo "FAIL: not installed: $pkglibdir/$file" >&2; exit 1; }; done
+for file in vantok.control vantok--1.0.sql; do
+    [ -f "$stage$sharedir/extension/$file" ] || { echo "FAIL: not installed: $sharedir/extension/$file" >&2; exit 1; }
+done
+mkdir -p "$stage$bindir"
+cp "$bindir/postgres" "$bindir/initdb" "$bindir/pg_ctl" "$stage$bindir/"
+link_missing() {  # from-folder to-folder: links each entry not already there
+    for entry in "$1"/*; do
+        [ -e "$2/$(basename "$entry")" ] || ln -s "$entry" "$2/"
+    done
+}
+link_missing "$pkglibdir" "$stage$pkglibdir"
+link_missing "$sharedir" "$stage$sharedir"
+link_missing "$sharedir/extension" "$stage$sharedir/extension"
+
+if [ "$(id -u)" -eq 0 ]; then
+    as_server_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups --inh-caps=-all)
+    chown nobody:nogroup "$work"
+fi
+socket=$work
+"${as_server_user[@]}" "$stage$bindir/initdb" -D "$work/data" -U postgres --auth=trust \
+    --encoding=UTF8 --locale=C.UTF-8 >"$work/initdb.log" 2>&1 || {
+    echo "FAIL: initdb did not run:" >&2; cat "$work/initdb.log" >&2; exit 1; }
+server_started=yes
+"${as_server_user[@]}" "$stage$bindir/pg_ctl" start -D "$work/data" -w -t 60 -l "$work/server.log" \
+    -o "-c listen_addresses= -k $socket -c max_worker_processes=4 -c max_parallel_workers=2" >/dev/null || {
+    echo "FAIL: the PostgreSQL server did not start:" >&2; cat "$work/server.log" >&2; exit 1; }
+
+psql() { PGCLIENTENCODING=UTF8 command psql -X -q -At -v ON_ERROR_STOP=1 -h "$socket" -U postgres "$@"; }
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+psql -d postgres -c "CREATE EXTENSION vantok"
+
+# Every form is IMMUTABLE STRICT PARALLEL SAFE.
+markings=$(psql -d postgres -c "SELECT DISTINCT provolatile::text || proisstrict::text || proparallel::text || count(*) OVER ()
+                                FROM pg_proc WHERE proname IN ('vantok_encrypt', 'vantok_decrypt')")
+[ "$markings" = "itrues6" ] || fail "markings of the six functions: $markings"
+
+# 20,000 rows of Korean and English, enciphered by the extension and, for
+# comparison, by the vantok tool, which calls the library.
+psql -d postgres -c "
+    CREATE TABLE customers(id integer PRIMARY KEY, name text NOT NULL);
+    INSERT INTO customers
+    SELECT i, substr('김이박최정강조윤장임', i % 10 + 1, 1 + i % 3) || ' customer ' || i
+              || substr(' 서울 부산 text 한국어', 1, i % 17)
+    FROM generate_series(1, 20000) AS i;
+    ANALYZE customers;"
+psql -d postgres -c "COPY (SELECT name FROM customers ORDER BY id) TO STDOUT" >"$work/names"
+"$vantok" encrypt --key 37 <"$work/names" >"$work/expected_cp949"
+"$vantok" encrypt --charset raw --key -7 <"$work/names" >"$work/expected_raw"
+psql -d postgres -c "COPY (SELECT vantok_encrypt(name, 37, 'CP949') FROM customers ORDER BY id) TO STDOUT" >"$work/cp949"
+psql -d postgres -c "COPY (SELECT vantok_encrypt(name, -7) FROM customers ORDER BY id) TO STDOUT" >"$work/raw"
+cmp -s "$work/expected_cp949" "$work/cp949" || fail "cipher texts in CP949 differ from the tool's"
+cmp -s "$work/expected_raw" "$work/raw" || fail "cipher texts of the bytes differ from the tool's"
+
+# The migration in place and back.
+psql -d postgres -c "
+    CREATE TABLE ciphers AS SELECT id, vantok_encrypt(name, 37, 'CP949') AS name FROM customers;
+    UPDATE ciphers SET name = vantok_decrypt(name, 37, 'CP949');"
+differing=$(psql -d postgres -c "SELECT count(*) FROM ciphers JOIN customers USING (id) WHERE ciphers.name <> customers.name")
+[ "$differing" = 0 ] || fail "$differing names differ after the migration and back"
+
+# Parallel workers give the library's cipher texts and the texts back.
+paste <(seq 1 20000) "$work/expected_cp949" |
+    psql -d postgres -c "CREATE TABLE expected(id integer, cipher text)" -c "COPY expected FROM STDIN" \
+        -c "CREATE TABLE checked AS SELECT id, name, cipher FROM customers JOIN expected USING (id)" \
+        -c "ANALYZE checked"
+parallel_settings="SET parallel_setup_cost = 0; SET parallel_tuple_cost = 0; SET min_parallel_table_scan_size = 0;
+                   SET max_parallel_workers_per_gather = 2;"
+check="SELECT count(*) FROM checked
+       WHERE vantok_encrypt(name, 37, 'CP949') = cipher AND vantok_decrypt(cipher, 37, 'CP949') = name"
+plan=$(psql -d postgres -c "$parallel_settings EXPLAIN (ANALYZE, COSTS OFF, TIMING OFF, SUMMARY OFF) $check")
+grep -q "Parallel Seq Scan" <<<"$plan" || fail "no parallel sequential scan: $plan"
+grep -Eq "Workers Launched: [1-9]" <<<"$plan" || fail "no parallel worker ran: $plan"
+! grep -q "Rows Removed by Filter" <<<"$plan" || fail "rows differ from the library's in the parallel scan: $plan"
+matched=$(psql -d postgres -c "$parallel_settings $check")
+[ "$matched" = 20000 ] || fail "$matched of 20000 rows as the library gives them in parallel"
+# An error raised in a worker reaches the client with its message.
+if output=$(psql -d postgres -c "$parallel_settings SELECT count(*) FROM customers WHERE vantok_decrypt(name, 37) = ''" 2>&1); then
+    fail "deciphering names succeeded: $output"
+fi
+grep -q "Base64: Incorrect string format" <<<"$output" || fail "a worker's error was lost: $output"
+
+# A database in another encoding: texts are its own, converted when a
+# charset is named, and deciphered texts must be valid in it.
+psql -d postgres -c "CREATE DATABASE euckr ENCODING 'EUC_KR' LC_COLLATE 'C' LC_CTYPE 'C' TEMPLATE template0"
+psql -d euckr -c "CREATE EXTENSION vantok"
+in_euckr=$(psql -d euckr -c "SELECT vantok_encrypt('한국어', 37), vantok_encrypt('한국어', 37, 'CP949'),
+                                    vantok_encrypt('한국어', 37, 'UTF-8'), vantok_decrypt('x8RrtR5j', 37),
+                                    vantok_decrypt('x8RrtR5j', 37, 'CP949')")
+[ "$in_euckr" = "x8RrtR5j|x8RrtR5j|7ZqjgowLfWMS|한국어|한국어" ] || fail "in an EUC_KR database: $in_euckr"
+
+# A charset that changes from row to row is followed.
+per_row=$(psql -d postgres -c "SELECT string_agg(vantok_encrypt('한국어', 37, cs), ' ' ORDER BY n)
+                               FROM (VALUES (1, 'CP949'), (2, 'UTF-8'), (3, 'UTF-8'), (4, 'CP949')) AS v(n, cs)")
+[ "$per_row" = "x8RrtR5j 7ZqjgowLfWMS 7ZqjgowLfWMS x8RrtR5j" ] || fail "charsets per row gave $per_row"
+
+# NULL in gives NULL out; bytes in give bytes out.
+nulls=$(psql -d postgres -c "SELECT vantok_encrypt(NULL, 37) IS NULL, vantok_decrypt('x8RrtR5j', NULL) IS NULL,
+                                    vantok_decrypt('x8RrtR5j', 37, NULL) IS NULL")
+[ "$nulls" = "t|t|t" ] || fail "NULL arguments gave $nulls"
+bytes=$(psql -d postgres -c "SELECT vantok_decrypt('x8RrtR5j'::bytea, 37), vantok_encrypt('\\xc7d1b1b9beee'::bytea, 37),
+                                    vantok_decrypt(convert_to('AAAA', 'SQL_ASCII'), 0)")
+[ "$bytes" = '\xc7d1b1b9beee|x8RrtR5j|\x00080c' ] || fail "bytea forms gave $bytes"
+
+# Each failing call is an error with its message and SQLSTATE.
+failures=0
+while IFS='|' read -r sql state message; do
+    if output=$(psql -d postgres -v VERBOSITY=verbose -c "\\set VERBOSITY verbose" -c "$sql" 2>&1); then
+        echo "FAIL: $sql succeeded: $output" >&2
+        failures=1
+    elif [[ $output != *"ERROR:  $state: $message"* ]]; then
+        echo "FAIL: $sql: expected '$state: $message', got: $output" >&2
+        failures=1
+    fi
+done <<'CASES'
+SELECT vantok_decrypt('x8RrtR5', 37)|22P02|Base64: Incorrect string format
+SELECT vantok_decrypt('x8RrtR5', 37, 'CP949')|22P02|Base64: Incorrect string format
+SELECT vantok_decrypt('x8RrtR5j', 38, 'CP949')|22P05|the deciphered text does not convert back (wrong key?)
+SELECT vantok_decrypt('x8RrtR5j', 37)|22021|the deciphered text is not valid UTF8 (wrong key?)
+SELECT vantok_decrypt('AAAA', 0)|22021|the deciphered text holds a zero byte
+SELECT vantok_encrypt('\x610062'::bytea, 37)|22021|the text holds a zero byte
+SELECT vantok_encrypt('😀', 37, 'CP949')|22P05|character at byte 1 (bytes F0 9F 98 80) cannot be converted from UTF-8 to CP949
+SELECT vantok_encrypt('a', 37, 'NO-SUCH-SET')|22023|no conversion from character set
+SELECT vantok_encrypt('a', 37, 'CP949//IGNORE')|22023|character set 'CP949//IGNORE' refused
+SELECT vantok_encrypt('a', 37, 'UTF-16')|22023|character set 'UTF-16' refused
+CASES
+[ "$failures" -eq 0 ]
+echo "PostgreSQL: 20,000 rows as the library gives them, in parallel workers too; encodings, errors and NULL as expected"

@@ -1,0 +1,138 @@
+"""The installed SQLite extension through Python's sqlite3 module, checked
+against the installed library, called through ctypes, on thousands of rows."""
+import ctypes
+import os
+import random
+import sqlite3
+import unittest
+
+EXTENSION = os.environ["VANTOK_SQLITE_EXTENSION"]
+
+
+class Library:
+    """libVantok.so's two exports on bytes, with results read whole."""
+
+    def __init__(self, path):
+        self.library = ctypes.CDLL(path)
+        for function in (self.library.Encrypt, self.library.Decrypt):
+            function.argtypes = (ctypes.c_char_p, ctypes.c_int32)
+            function.restype = ctypes.c_void_p
+
+    def encrypt(self, text, key):
+        return ctypes.string_at(self.library.Encrypt(text, key))
+
+    def decrypt(self, cipher, key):
+        # A wrong key may give zero bytes: read as many bytes as the cipher
+        # text carries, not up to the first zero byte.
+        length = len(cipher) // 4 * 3 - len(cipher[-2:]) + len(cipher[-2:].rstrip(b"="))
+        if len(cipher) % 4:
+            raise ValueError("Base64: Incorrect string format")
+        return ctypes.string_at(self.library.Decrypt(cipher, key), length)
+
+
+vantok = Library(os.environ["VANTOK_LIBRARY"])
+DETERMINISTIC, INNOCUOUS = 0x800, 0x200000
+
+
+def connect():
+    if not hasattr(sqlite3.Connection, "enable_load_extension"):
+        raise RuntimeError("this Python's sqlite3 module was built without loadable extensions; "
+                           "configure with -DPython3_EXECUTABLE=/usr/bin/python3")
+    con = sqlite3.connect(":memory:")
+    con.enable_load_extension(True)
+    con.load_extension(EXTENSION)
+    con.enable_load_extension(False)
+    return con
+
+
+def mixed_texts(count, seed):
+    """Korean syllables, Latin letters, digits and spaces, 0 to 40 characters."""
+    rng = random.Random(seed)
+    latin = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 .,-"
+    def char():
+        return chr(rng.randint(0xAC00, 0xD7A3)) if rng.random() < 0.5 else rng.choice(latin)
+    return ["".join(char() for _ in range(rng.randint(0, 40))) for _ in range(count)]
+
+
+class SqliteExtension(unittest.TestCase):
+    def setUp(self):
+        self.con = connect()
+        self.texts = mixed_texts(4000, 1)
+        self.con.execute("CREATE TABLE t(id INTEGER PRIMARY KEY, c TEXT)")
+        self.con.executemany("INSERT INTO t VALUES (?, ?)", enumerate(self.texts))
+
+    def column(self, sql, *args):
+        return [row[0] for row in self.con.execute(sql, args)]
+
+    def test_agrees_with_the_library_on_thousands_of_rows(self):
+        for key, charset, encoding in [(37, "CP949", "cp949"), (-65499, "UTF-8", "utf-8"),
+                                       (4242, None, "utf-8"), (0, "UHC", "cp949")]:
+            with self.subTest(key=key, charset=charset):
+                expected = [vantok.encrypt(t.encode(encoding), key).decode() for t in self.texts]
+                args = "?" if charset is None else "?, ?"
+                params = (key,) if charset is None else (key, charset)
+                self.con.execute(f"UPDATE t SET c = vantok_encrypt(c, {args})", params)
+                self.assertEqual(self.column("SELECT c FROM t ORDER BY id"), expected)
+                self.con.execute(f"UPDATE t SET c = vantok_decrypt(c, {args})", params)
+                self.assertEqual(self.column("SELECT c FROM t ORDER BY id"), self.texts)
+
+    def test_a_blob_gives_the_bytes_whatever_the_key(self):
+        rng = random.Random(2)
+        ciphers = [vantok.encrypt(t.encode("cp949"), 37) for t in self.texts[:2000]]
+        for cipher in ciphers:
+            key = rng.randint(-2**31, 2**31 - 1)
+            self.assertEqual(self.con.execute("SELECT vantok_decrypt(?, ?)", (cipher, key)).fetchone()[0],
+                             vantok.decrypt(cipher, key))
+        self.assertEqual(self.con.execute("SELECT vantok_encrypt(?, 37)", ("한국어".encode("cp949"),)).fetchone()[0],
+                         "x8RrtR5j")
+
+    def test_errors(self):
+        cases = [
+            ("SELECT vantok_decrypt('x8RrtR5', 37)", "Base64: Incorrect string format"),
+            ("SELECT vantok_decrypt('x8RrtR5', 37, 'CP949')", "Base64: Incorrect string format"),
+            ("SELECT vantok_decrypt(CAST('x8RrtR5' AS BLOB), 37)", "Base64: Incorrect string format"),
+            ("SELECT vantok_decrypt('x8RrtR5j', 38, 'CP949')", "the deciphered text does not convert back (wrong key?)"),
+            ("SELECT vantok_decrypt('x8RrtR5j', 37)", "the deciphered text is not UTF-8 (wrong key?)"),
+            ("SELECT vantok_decrypt('AAAA', 0)", "the deciphered text holds a zero byte"),
+            ("SELECT vantok_encrypt(char(97, 0, 98), 37)", "the text holds a zero byte"),
+            ("SELECT vantok_encrypt('a', 37, 'CP949//IGNORE')", "refused"),
+            ("SELECT vantok_encrypt('a', 37, 'UTF-32')", "refused"),
+            ("SELECT vantok_encrypt(x'41', 37, 'CP949')", "a character set converts texts"),
+            ("SELECT vantok_encrypt('a', 1.5)", "the key must be an integer"),
+        ]
+        for sql, message in cases:
+            with self.subTest(sql=sql):
+                with self.assertRaises(sqlite3.OperationalError) as caught:
+                    self.con.execute(sql).fetchall()
+                self.assertIn(message, str(caught.exception))
+
+    def test_a_charset_that_changes_from_row_to_row_is_followed(self):
+        got = self.column("WITH v(n, cs) AS (VALUES (1, 'CP949'), (2, 'UTF-8'), (3, 'UTF-8'), (4, 'CP949')) "
+                          "SELECT vantok_encrypt('한국어', 37, cs) FROM v ORDER BY n")
+        self.assertEqual(got, ["x8RrtR5j", "7ZqjgowLfWMS", "7ZqjgowLfWMS", "x8RrtR5j"])
+
+    def test_null_in_gives_null_out(self):
+        row = self.con.execute("SELECT vantok_encrypt(NULL, 37), vantok_decrypt('x8RrtR5j', NULL), "
+                               "vantok_decrypt('x8RrtR5j', 37, NULL), vantok_encrypt(NULL, 37, 'CP949')").fetchone()
+        self.assertEqual(row, (None, None, None, None))
+
+    def test_deterministic_and_innocuous(self):
+        flags = self.column("SELECT flags FROM pragma_function_list WHERE name LIKE 'vantok_%'")
+        self.assertEqual(len(flags), 4)
+        for f in flags:
+            self.assertEqual(f & (DETERMINISTIC | INNOCUOUS), DETERMINISTIC | INNOCUOUS)
+        # What those flags allow: an index on the function, and a view that
+        # uses it in a schema SQLite does not trust.
+        self.con.execute("CREATE INDEX by_cipher ON t(vantok_encrypt(c, 37, 'CP949'))")
+        self.con.execute("CREATE VIEW plain AS SELECT vantok_decrypt(vantok_encrypt(c, 5), 5) AS c FROM t")
+        self.con.execute("PRAGMA trusted_schema = OFF")
+        self.assertEqual(self.column("SELECT c FROM plain ORDER BY rowid"), self.texts)
+        cipher = vantok.encrypt(self.texts[7].encode("cp949"), 37).decode()
+        plan = " ".join(r[3] for r in self.con.execute(
+            "EXPLAIN QUERY PLAN SELECT id FROM t WHERE vantok_encrypt(c, 37, 'CP949') = ?", (cipher,)))
+        self.assertIn("by_cipher", plan)
+        self.assertIn(7, self.column("SELECT id FROM t WHERE vantok_encrypt(c, 37, 'CP949') = ?", cipher))
+
+
+if __name__ == "__main__":
+    unittest.main()

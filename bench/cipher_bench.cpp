@@ -1,12 +1,15 @@
 // Encrypt and Decrypt on every instruction-set path the processor runs, and
-// through libVantok.so as callers load it, against the plain implementation,
+// through libVantok.so as callers load it (dlopen, RTLD_LOCAL, the exports
+// looked up by name, as the Pellum window does), against the plain implementation,
 // on texts of 16 B, 72 B, 4 KiB, 1 MiB and 64 MiB; beside two limits: the bare
 // key-register chain that every enciphered byte waits on, and memcpy. Bytes
 // per second count plain-text bytes in both directions. Ends with a table of
 // ratios and the memory a 64 MiB text takes.
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -28,6 +31,34 @@ namespace {
 constexpr std::int32_t Key = 37;
 const std::vector<std::size_t> Sizes = {16, 72, 4 << 10, 1 << 20, 64 << 20};
 constexpr const char* Library = "libVantok.so";
+
+// libVantok.so loaded as a program loads it at run time: its per-thread
+// storage then lives where a dlopen()ed library's must, which a library the
+// program is linked against would not show.
+struct LoadedLibrary {
+    CipherProc Encrypt;
+    CipherProc Decrypt;
+
+    static const LoadedLibrary& Get() {
+        static const LoadedLibrary library;
+        return library;
+    }
+
+private:
+    LoadedLibrary() {
+        void* handle = dlopen(VANTOK_LIBRARY_FILE, RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) {
+            std::fprintf(stderr, "%s\n", dlerror());
+            std::exit(1);
+        }
+        Encrypt = reinterpret_cast<CipherProc>(dlsym(handle, "Encrypt"));
+        Decrypt = reinterpret_cast<CipherProc>(dlsym(handle, "Decrypt"));
+        if (Encrypt == nullptr || Decrypt == nullptr) {
+            std::fprintf(stderr, "libVantok.so lacks its exports\n");
+            std::exit(1);
+        }
+    }
+};
 
 std::string PlainText(std::size_t length) {
     std::mt19937 rng(static_cast<unsigned>(length));
@@ -63,14 +94,16 @@ void DecryptOnPath(benchmark::State& state, vantok::Path path) {
 
 // libVantok.so's exports, which choose their path themselves.
 void LibraryEncrypt(benchmark::State& state) {
+    const CipherProc encrypt = LoadedLibrary::Get().Encrypt;
     const std::string text = PlainText(SizeOf(state));
-    for (auto _ : state) benchmark::DoNotOptimize(Encrypt(text.c_str(), Key));
+    for (auto _ : state) benchmark::DoNotOptimize(encrypt(text.c_str(), Key));
     CountBytes(state);
 }
 
 void LibraryDecrypt(benchmark::State& state) {
-    const std::string cipher = Encrypt(PlainText(SizeOf(state)).c_str(), Key);
-    for (auto _ : state) benchmark::DoNotOptimize(Decrypt(cipher.c_str(), Key));
+    const LoadedLibrary& library = LoadedLibrary::Get();
+    const std::string cipher = library.Encrypt(PlainText(SizeOf(state)).c_str(), Key);
+    for (auto _ : state) benchmark::DoNotOptimize(library.Decrypt(cipher.c_str(), Key));
     CountBytes(state);
 }
 
@@ -152,8 +185,9 @@ std::string CpuName() {
 
 void ReportMemory() {
     constexpr std::size_t size = 64 << 20;
+    const LoadedLibrary& library = LoadedLibrary::Get();
     const std::string text = PlainText(size);
-    const std::string cipher = Encrypt(text.c_str(), Key);
+    const std::string cipher = library.Encrypt(text.c_str(), Key);
     const auto show = [](const char* what, std::optional<std::size_t> growth, std::size_t result) {
         constexpr double MiB = 1 << 20;
         if (!growth) {
@@ -165,9 +199,9 @@ void ReportMemory() {
             *growth / MiB, result / MiB, (double(*growth) - double(result)) / MiB);
     };
     std::printf("\nMemory of libVantok.so on a 64 MiB text, input already in memory:\n");
-    show("Encrypt", PeakGrowth([&] { benchmark::DoNotOptimize(Encrypt(text.c_str(), Key)); }),
+    show("Encrypt", PeakGrowth([&] { benchmark::DoNotOptimize(library.Encrypt(text.c_str(), Key)); }),
          cipher.size() + 1);
-    show("Decrypt", PeakGrowth([&] { benchmark::DoNotOptimize(Decrypt(cipher.c_str(), Key)); }),
+    show("Decrypt", PeakGrowth([&] { benchmark::DoNotOptimize(library.Decrypt(cipher.c_str(), Key)); }),
          size + 1);
 }
 

@@ -19,6 +19,7 @@
 #include <vantok/vantok.h>
 
 #include "base64.hpp"
+#include "batch_cipher.hpp"
 #include "dispatch.hpp"
 #include "key_register.hpp"
 #include "peak_memory.hpp"
@@ -145,6 +146,72 @@ void Memcpy(benchmark::State& state) {
     CountBytes(state);
 }
 
+// Many short texts in one batch call, against the same texts through the
+// exports one call each. Bytes count plain text, as above.
+constexpr std::size_t BatchTexts = 4096;
+
+std::vector<std::string> PlainTexts(std::size_t length) {
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < BatchTexts; ++i) texts.push_back(PlainText(length + i % 7));
+    return texts;
+}
+
+void CountBatchBytes(benchmark::State& state, const std::vector<std::string>& texts) {
+    std::size_t bytes = 0;
+    for (const std::string& text : texts) bytes += text.size();
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
+void BatchEncrypt(benchmark::State& state) {
+    const std::vector<std::string> texts = PlainTexts(SizeOf(state));
+    const std::vector<std::string_view> views(texts.begin(), texts.end());
+    std::string out(vantok::EncryptedBatchSize(views), '\0');
+    std::vector<std::size_t> offsets(views.size() + 1);
+    for (auto _ : state) {
+        vantok::EncryptBatch(views, Key, out, offsets);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    CountBatchBytes(state, texts);
+}
+
+void BatchDecrypt(benchmark::State& state) {
+    const std::vector<std::string> texts = PlainTexts(SizeOf(state));
+    std::vector<std::string> ciphers;
+    for (const std::string& text : texts) ciphers.emplace_back(vantok::EncryptText(text.c_str(), Key));
+    const std::vector<std::string_view> views(ciphers.begin(), ciphers.end());
+    std::string out(vantok::DecryptedBatchSize(views), '\0');
+    std::vector<std::size_t> offsets(views.size() + 1);
+    std::vector<std::uint8_t> malformed(views.size());
+    for (auto _ : state) {
+        vantok::DecryptBatch(views, Key, out, offsets, malformed);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    CountBatchBytes(state, texts);
+}
+
+void CallPerTextEncrypt(benchmark::State& state) {
+    const CipherProc encrypt = LoadedLibrary::Get().Encrypt;
+    const std::vector<std::string> texts = PlainTexts(SizeOf(state));
+    for (auto _ : state) {
+        for (const std::string& text : texts) benchmark::DoNotOptimize(encrypt(text.c_str(), Key));
+    }
+    CountBatchBytes(state, texts);
+}
+
+void CallPerTextDecrypt(benchmark::State& state) {
+    const LoadedLibrary& library = LoadedLibrary::Get();
+    const std::vector<std::string> texts = PlainTexts(SizeOf(state));
+    std::vector<std::string> ciphers;
+    for (const std::string& text : texts) ciphers.emplace_back(library.Encrypt(text.c_str(), Key));
+    for (auto _ : state) {
+        for (const std::string& cipher : ciphers)
+            benchmark::DoNotOptimize(library.Decrypt(cipher.c_str(), Key));
+    }
+    CountBatchBytes(state, texts);
+}
+
 void Apply(benchmark::internal::Benchmark* benchmark) {
     for (std::size_t size : Sizes) benchmark->Arg(static_cast<std::int64_t>(size));
 }
@@ -170,6 +237,13 @@ std::vector<std::string> RegisterBenchmarks() {
         benchmark::RegisterBenchmark((std::string("Decrypt/") + Library).c_str(), LibraryDecrypt));
     Apply(benchmark::RegisterBenchmark("Encrypt/plain", PlainEncrypt));
     Apply(benchmark::RegisterBenchmark("Decrypt/plain", PlainDecrypt));
+    for (std::size_t size : {16, 72}) {
+        const auto arg = static_cast<std::int64_t>(size);
+        benchmark::RegisterBenchmark("Batch4096/EncryptBatch", BatchEncrypt)->Arg(arg);
+        benchmark::RegisterBenchmark("Batch4096/EncryptPerCall", CallPerTextEncrypt)->Arg(arg);
+        benchmark::RegisterBenchmark("Batch4096/DecryptBatch", BatchDecrypt)->Arg(arg);
+        benchmark::RegisterBenchmark("Batch4096/DecryptPerCall", CallPerTextDecrypt)->Arg(arg);
+    }
     Apply(benchmark::RegisterBenchmark("BareChain", BareChain));
     Apply(benchmark::RegisterBenchmark("Memcpy", Memcpy));
     return rows;

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include <emmintrin.h>
+
 #include "base64.hpp"
 #include "dispatch.hpp"
 #include "kernels.hpp"
@@ -16,6 +18,7 @@ namespace {
 // encrypted one at a time at full speed (the Base64 encoding then runs
 // beside the chain), and they would make every lane of their group wait.
 constexpr std::size_t LaneTextLimit = 256;
+static_assert(LaneTextLimit % 8 == 0 && BatchLanes % 8 == 0);
 
 // One key for every text, or one each.
 struct SameKey {
@@ -30,6 +33,44 @@ struct KeyPerText {
 
 const std::uint8_t* BytesOf(std::string_view text) {
     return reinterpret_cast<const std::uint8_t*>(text.data());
+}
+
+// Lanes and steps move between text order and lane order eight by eight:
+// eight rows of eight bytes in, their transpose out, in SSE2 registers
+// (every x86-64 processor has them). rows[i] holds row i in its low eight
+// bytes; the result holds column 2k in the low and column 2k + 1 in the
+// high eight bytes of element k.
+struct Columns {
+    __m128i pairs[4];
+};
+
+Columns Transpose8x8(const __m128i rows[8]) {
+    const __m128i a0 = _mm_unpacklo_epi8(rows[0], rows[1]);
+    const __m128i a1 = _mm_unpacklo_epi8(rows[2], rows[3]);
+    const __m128i a2 = _mm_unpacklo_epi8(rows[4], rows[5]);
+    const __m128i a3 = _mm_unpacklo_epi8(rows[6], rows[7]);
+    const __m128i b0 = _mm_unpacklo_epi16(a0, a1);
+    const __m128i b1 = _mm_unpackhi_epi16(a0, a1);
+    const __m128i b2 = _mm_unpacklo_epi16(a2, a3);
+    const __m128i b3 = _mm_unpackhi_epi16(a2, a3);
+    return {{_mm_unpacklo_epi32(b0, b2), _mm_unpackhi_epi32(b0, b2), _mm_unpacklo_epi32(b1, b3),
+             _mm_unpackhi_epi32(b1, b3)}};
+}
+
+void StoreColumns(const Columns& columns, std::uint8_t* first, std::size_t stride) {
+    for (std::size_t k = 0; k < 4; ++k) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(first + 2 * k * stride), columns.pairs[k]);
+        _mm_storeh_pd(reinterpret_cast<double*>(first + (2 * k + 1) * stride),
+                      _mm_castsi128_pd(columns.pairs[k]));
+    }
+}
+
+// Eight bytes of `text` from `at`, zeros past its end.
+__m128i LoadEight(std::string_view text, std::size_t at) {
+    if (at + 8 <= text.size()) return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text.data() + at));
+    alignas(8) std::uint8_t bytes[8] = {};
+    if (at < text.size()) std::memcpy(bytes, text.data() + at, text.size() - at);
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes));
 }
 
 // Up to BatchLanes short texts enciphered side by side and encoded into
@@ -49,24 +90,37 @@ public:
     // Runs the texts added since the last run.
     void Run() {
         if (count_ == 0) return;
+        std::string_view lanes[BatchLanes] = {};  // unused lanes encipher zeros
         std::size_t steps = 0;
-        for (std::size_t lane = 0; lane < count_; ++lane)
-            steps = std::max(steps, texts_[members_[lane]].size());
-        // Lanes past their text's end (and unused lanes) encipher zeros,
-        // whose results nobody reads.
-        std::memset(block_, 0, steps * BatchLanes);
         for (std::size_t lane = 0; lane < count_; ++lane) {
-            const std::string_view text = texts_[members_[lane]];
-            const std::uint8_t* bytes = BytesOf(text);
-            for (std::size_t j = 0; j < text.size(); ++j) block_[j * BatchLanes + lane] = bytes[j];
+            lanes[lane] = texts_[members_[lane]];
+            steps = std::max(steps, lanes[lane].size());
+        }
+        // Text order to lane order, eight steps of eight lanes at a time;
+        // lanes past their text's end encipher zeros, whose results nobody
+        // reads.
+        const std::size_t chunks = (steps + 7) / 8;
+        for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
+            for (std::size_t first = 0; first < BatchLanes; first += 8) {
+                __m128i rows[8];
+                for (std::size_t i = 0; i < 8; ++i) rows[i] = LoadEight(lanes[first + i], 8 * chunk);
+                StoreColumns(Transpose8x8(rows), block_ + 8 * chunk * BatchLanes + first, BatchLanes);
+            }
         }
         kernels_.encipherLanes(block_, steps, keys_, block_);
+        // And back, each lane's cipher bytes in a row of their own.
+        for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
+            for (std::size_t first = 0; first < BatchLanes; first += 8) {
+                __m128i rows[8];
+                for (std::size_t i = 0; i < 8; ++i) {
+                    rows[i] = _mm_loadl_epi64(
+                        reinterpret_cast<const __m128i*>(block_ + (8 * chunk + i) * BatchLanes + first));
+                }
+                StoreColumns(Transpose8x8(rows), byLane_[first] + 8 * chunk, LaneTextLimit);
+            }
+        }
         for (std::size_t lane = 0; lane < count_; ++lane) {
-            const std::size_t text = members_[lane];
-            const std::size_t n = texts_[text].size();
-            std::uint8_t cipher[LaneTextLimit];
-            for (std::size_t j = 0; j < n; ++j) cipher[j] = block_[j * BatchLanes + lane];
-            scalar::Encode(cipher, n, output_ + offsets_[text]);
+            scalar::Encode(byLane_[lane], lanes[lane].size(), output_ + offsets_[members_[lane]]);
         }
         count_ = 0;
     }
@@ -80,6 +134,7 @@ private:
     std::size_t members_[BatchLanes];
     alignas(64) std::uint16_t keys_[BatchLanes] = {};
     alignas(64) std::uint8_t block_[LaneTextLimit * BatchLanes];
+    alignas(64) std::uint8_t byLane_[BatchLanes][LaneTextLimit];
 };
 
 template <class Keys>

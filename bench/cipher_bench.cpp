@@ -1,12 +1,15 @@
 // Encrypt and Decrypt on every instruction-set path the processor runs, and
-// through libVantok.so as callers load it, against the plain implementation,
+// through libVantok.so as callers load it (dlopen, RTLD_LOCAL, the exports
+// looked up by name, as the Pellum window does), against the plain implementation,
 // on texts of 16 B, 72 B, 4 KiB, 1 MiB and 64 MiB; beside two limits: the bare
 // key-register chain that every enciphered byte waits on, and memcpy. Bytes
 // per second count plain-text bytes in both directions. Ends with a table of
 // ratios and the memory a 64 MiB text takes.
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -16,6 +19,7 @@
 #include <vantok/vantok.h>
 
 #include "base64.hpp"
+#include "batch_cipher.hpp"
 #include "dispatch.hpp"
 #include "key_register.hpp"
 #include "peak_memory.hpp"
@@ -28,6 +32,34 @@ namespace {
 constexpr std::int32_t Key = 37;
 const std::vector<std::size_t> Sizes = {16, 72, 4 << 10, 1 << 20, 64 << 20};
 constexpr const char* Library = "libVantok.so";
+
+// libVantok.so loaded as a program loads it at run time: its per-thread
+// storage then lives where a dlopen()ed library's must, which a library the
+// program is linked against would not show.
+struct LoadedLibrary {
+    CipherProc Encrypt;
+    CipherProc Decrypt;
+
+    static const LoadedLibrary& Get() {
+        static const LoadedLibrary library;
+        return library;
+    }
+
+private:
+    LoadedLibrary() {
+        void* handle = dlopen(VANTOK_LIBRARY_FILE, RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) {
+            std::fprintf(stderr, "%s\n", dlerror());
+            std::exit(1);
+        }
+        Encrypt = reinterpret_cast<CipherProc>(dlsym(handle, "Encrypt"));
+        Decrypt = reinterpret_cast<CipherProc>(dlsym(handle, "Decrypt"));
+        if (Encrypt == nullptr || Decrypt == nullptr) {
+            std::fprintf(stderr, "libVantok.so lacks its exports\n");
+            std::exit(1);
+        }
+    }
+};
 
 std::string PlainText(std::size_t length) {
     std::mt19937 rng(static_cast<unsigned>(length));
@@ -63,14 +95,16 @@ void DecryptOnPath(benchmark::State& state, vantok::Path path) {
 
 // libVantok.so's exports, which choose their path themselves.
 void LibraryEncrypt(benchmark::State& state) {
+    const CipherProc encrypt = LoadedLibrary::Get().Encrypt;
     const std::string text = PlainText(SizeOf(state));
-    for (auto _ : state) benchmark::DoNotOptimize(Encrypt(text.c_str(), Key));
+    for (auto _ : state) benchmark::DoNotOptimize(encrypt(text.c_str(), Key));
     CountBytes(state);
 }
 
 void LibraryDecrypt(benchmark::State& state) {
-    const std::string cipher = Encrypt(PlainText(SizeOf(state)).c_str(), Key);
-    for (auto _ : state) benchmark::DoNotOptimize(Decrypt(cipher.c_str(), Key));
+    const LoadedLibrary& library = LoadedLibrary::Get();
+    const std::string cipher = library.Encrypt(PlainText(SizeOf(state)).c_str(), Key);
+    for (auto _ : state) benchmark::DoNotOptimize(library.Decrypt(cipher.c_str(), Key));
     CountBytes(state);
 }
 
@@ -112,6 +146,72 @@ void Memcpy(benchmark::State& state) {
     CountBytes(state);
 }
 
+// Many short texts in one batch call, against the same texts through the
+// exports one call each. Bytes count plain text, as above.
+constexpr std::size_t BatchTexts = 4096;
+
+std::vector<std::string> PlainTexts(std::size_t length) {
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < BatchTexts; ++i) texts.push_back(PlainText(length + i % 7));
+    return texts;
+}
+
+void CountBatchBytes(benchmark::State& state, const std::vector<std::string>& texts) {
+    std::size_t bytes = 0;
+    for (const std::string& text : texts) bytes += text.size();
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
+void BatchEncrypt(benchmark::State& state) {
+    const std::vector<std::string> texts = PlainTexts(SizeOf(state));
+    const std::vector<std::string_view> views(texts.begin(), texts.end());
+    std::string out(vantok::EncryptedBatchSize(views), '\0');
+    std::vector<std::size_t> offsets(views.size() + 1);
+    for (auto _ : state) {
+        vantok::EncryptBatch(views, Key, out, offsets);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    CountBatchBytes(state, texts);
+}
+
+void BatchDecrypt(benchmark::State& state) {
+    const std::vector<std::string> texts = PlainTexts(SizeOf(state));
+    std::vector<std::string> ciphers;
+    for (const std::string& text : texts) ciphers.emplace_back(vantok::EncryptText(text.c_str(), Key));
+    const std::vector<std::string_view> views(ciphers.begin(), ciphers.end());
+    std::string out(vantok::DecryptedBatchSize(views), '\0');
+    std::vector<std::size_t> offsets(views.size() + 1);
+    std::vector<std::uint8_t> malformed(views.size());
+    for (auto _ : state) {
+        vantok::DecryptBatch(views, Key, out, offsets, malformed);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    CountBatchBytes(state, texts);
+}
+
+void CallPerTextEncrypt(benchmark::State& state) {
+    const CipherProc encrypt = LoadedLibrary::Get().Encrypt;
+    const std::vector<std::string> texts = PlainTexts(SizeOf(state));
+    for (auto _ : state) {
+        for (const std::string& text : texts) benchmark::DoNotOptimize(encrypt(text.c_str(), Key));
+    }
+    CountBatchBytes(state, texts);
+}
+
+void CallPerTextDecrypt(benchmark::State& state) {
+    const LoadedLibrary& library = LoadedLibrary::Get();
+    const std::vector<std::string> texts = PlainTexts(SizeOf(state));
+    std::vector<std::string> ciphers;
+    for (const std::string& text : texts) ciphers.emplace_back(library.Encrypt(text.c_str(), Key));
+    for (auto _ : state) {
+        for (const std::string& cipher : ciphers)
+            benchmark::DoNotOptimize(library.Decrypt(cipher.c_str(), Key));
+    }
+    CountBatchBytes(state, texts);
+}
+
 void Apply(benchmark::internal::Benchmark* benchmark) {
     for (std::size_t size : Sizes) benchmark->Arg(static_cast<std::int64_t>(size));
 }
@@ -137,6 +237,13 @@ std::vector<std::string> RegisterBenchmarks() {
         benchmark::RegisterBenchmark((std::string("Decrypt/") + Library).c_str(), LibraryDecrypt));
     Apply(benchmark::RegisterBenchmark("Encrypt/plain", PlainEncrypt));
     Apply(benchmark::RegisterBenchmark("Decrypt/plain", PlainDecrypt));
+    for (std::size_t size : {16, 72}) {
+        const auto arg = static_cast<std::int64_t>(size);
+        benchmark::RegisterBenchmark("Batch4096/EncryptBatch", BatchEncrypt)->Arg(arg);
+        benchmark::RegisterBenchmark("Batch4096/EncryptPerCall", CallPerTextEncrypt)->Arg(arg);
+        benchmark::RegisterBenchmark("Batch4096/DecryptBatch", BatchDecrypt)->Arg(arg);
+        benchmark::RegisterBenchmark("Batch4096/DecryptPerCall", CallPerTextDecrypt)->Arg(arg);
+    }
     Apply(benchmark::RegisterBenchmark("BareChain", BareChain));
     Apply(benchmark::RegisterBenchmark("Memcpy", Memcpy));
     return rows;
@@ -152,8 +259,9 @@ std::string CpuName() {
 
 void ReportMemory() {
     constexpr std::size_t size = 64 << 20;
+    const LoadedLibrary& library = LoadedLibrary::Get();
     const std::string text = PlainText(size);
-    const std::string cipher = Encrypt(text.c_str(), Key);
+    const std::string cipher = library.Encrypt(text.c_str(), Key);
     const auto show = [](const char* what, std::optional<std::size_t> growth, std::size_t result) {
         constexpr double MiB = 1 << 20;
         if (!growth) {
@@ -165,9 +273,9 @@ void ReportMemory() {
             *growth / MiB, result / MiB, (double(*growth) - double(result)) / MiB);
     };
     std::printf("\nMemory of libVantok.so on a 64 MiB text, input already in memory:\n");
-    show("Encrypt", PeakGrowth([&] { benchmark::DoNotOptimize(Encrypt(text.c_str(), Key)); }),
+    show("Encrypt", PeakGrowth([&] { benchmark::DoNotOptimize(library.Encrypt(text.c_str(), Key)); }),
          cipher.size() + 1);
-    show("Decrypt", PeakGrowth([&] { benchmark::DoNotOptimize(Decrypt(cipher.c_str(), Key)); }),
+    show("Decrypt", PeakGrowth([&] { benchmark::DoNotOptimize(library.Decrypt(cipher.c_str(), Key)); }),
          size + 1);
 }
 

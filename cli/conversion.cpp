@@ -65,28 +65,71 @@ void Conversion::Input(int fd, const std::string& name) {
 
 void Conversion::Lines(int fd, const std::string& name) {
     const bool lines = options_.mode == RecordMode::Lines;
-    const char* kind = lines ? "line " : "record ";
-    RecordReader input(fd, lines ? '\n' : '\0', [this] { output_.Flush(); });
+    // Records are collected as views into the reader's buffer and
+    // converted together: before every read that refills the buffer (and
+    // may wait for input, so a person typing sees each result at once), and
+    // whenever enough have gathered.
+    constexpr std::size_t MostAtOnce = 4096;
+    batch_.clear();
     std::size_t number = 0;
-    bool ended = false;
-    while (GoingOn()) {
-        ++number;
-        try {
-            if (!input.Next(record_, ended)) break;
+    RecordReader input(fd, lines ? '\n' : '\0', [&] {
+        RunBatch(name);
+        output_.Flush();
+    });
+    try {
+        std::string_view record;
+        bool ended = false;
+        while (GoingOn()) {
+            if (!input.NextView(record, ended)) break;
+            ++number;
             // A line of a file with Windows line breaks ends with CR LF: the
             // CR belongs to the line break, not to the text, and its result
             // ends with CR LF again.
-            const bool crlf = lines && ended && !record_.empty() && record_.back() == '\r';
-            if (crlf) record_.pop_back();
-            Record(record_, Where(name, kind + std::to_string(number)));
-            if (crlf) output_.Put('\r');
-            output_.Put(lines ? '\n' : '\0');
-        } catch (const std::bad_alloc&) {
-            std::cerr << "vantok: " << Where(name, kind + std::to_string(number))
-                      << ": out of memory; stopped here\n";
-            stopped_ = true;
+            const bool crlf = lines && ended && !record.empty() && record.back() == '\r';
+            if (crlf) record.remove_suffix(1);
+            batch_.push_back({record, number, crlf});
+            if (batch_.size() == MostAtOnce) RunBatch(name);
         }
+        RunBatch(name);
+    } catch (const std::bad_alloc&) {
+        // Where the conversion stopped: the first record not written.
+        const std::size_t at = batch_.empty() ? number + 1 : batch_.front().number;
+        batch_.clear();
+        std::cerr << "vantok: " << Where(name, (lines ? "line " : "record ") + std::to_string(at))
+                  << ": out of memory; stopped here\n";
+        stopped_ = true;
+    } catch (...) {
+        // A read error: the records before it are converted and written.
+        batch_.clear();
+        throw;
     }
+}
+
+void Conversion::RunBatch(const std::string& name) {
+    if (batch_.empty()) return;
+    const bool lines = options_.mode == RecordMode::Lines;
+    views_.clear();
+    for (const Pending& pending : batch_) views_.push_back(pending.text);
+    cipher_.RunBatch(views_, results_);
+    // Results and failures in record order, as one record at a time would
+    // give them; a strict run stops at its first failure.
+    auto failure = results_.failures.begin();
+    for (std::size_t i = 0; i < batch_.size() && GoingOn(); ++i) {
+        if (failure != results_.failures.end() && failure->first == i) {
+            ReportFailure(Where(name, (lines ? "line " : "record ") + std::to_string(batch_[i].number)),
+                          failure->second);
+            ++failure;
+            // The failure marker: a zero byte on its own line, which no
+            // result can hold; for zero-terminated records, an empty record.
+            if (lines) output_.Put('\0');
+        } else {
+            output_.Write(std::string_view(results_.bytes)
+                              .substr(results_.offsets[i], results_.offsets[i + 1] - results_.offsets[i]));
+        }
+        if (batch_[i].crlf) output_.Put('\r');
+        output_.Put(lines ? '\n' : '\0');
+    }
+    batch_.clear();
 }
 
 std::optional<std::vector<Conversion::Column>> Conversion::ResolveColumns(std::string_view header,

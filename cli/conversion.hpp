@@ -50,6 +50,8 @@ public:
 
 private:
     void Lines(int fd, const std::string& name);
+    // Converts and writes the records gathered so far.
+    void RunBatch(const std::string& name);
     void Csv(int fd, const std::string& name);
     // Converts `text` and writes its result, or reports the failure at
     // `where` and writes the failure marker. Returns whether it converted.
@@ -69,6 +71,16 @@ private:
     ConversionOptions options_;
     std::string result_;
     std::string record_;
+    // Records read but not yet converted, with their numbers and whether
+    // their line ended in CR LF.
+    struct Pending {
+        std::string_view text;
+        std::size_t number;
+        bool crlf;
+    };
+    std::vector<Pending> batch_;
+    std::vector<std::string_view> views_;
+    RecordCipher::BatchResults results_;
     bool recordFailed_ = false;
     bool inputFailed_ = false;
     bool stopped_ = false;

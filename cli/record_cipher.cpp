@@ -2,8 +2,11 @@
 
 #include <vantok/vantok.h>
 
+#include "batch_cipher.hpp"
+
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <stdexcept>
 
 namespace {
@@ -30,11 +33,9 @@ std::size_t Utf8SequenceLength(unsigned char lead) {
     return 1;
 }
 
-// Converts `text` into `out`, or says which character did not convert.
-std::optional<std::string> ConvertText(CharsetConverter& converter, std::string_view text, std::string& out) {
-    out.clear();
-    const auto stop = converter.Convert(text, out);
-    if (!stop) return std::nullopt;
+// Why `text` did not convert: which character, where.
+std::string ConversionFailure(const CharsetConverter& converter, std::string_view text,
+                              const CharsetConverter::Stop* stop) {
     const std::size_t guess =
         converter.From() == "UTF-8" ? Utf8SequenceLength(static_cast<unsigned char>(text[stop->offset])) : 2;
     const std::size_t length = std::min(guess, text.size() - stop->offset);
@@ -43,6 +44,31 @@ std::optional<std::string> ConvertText(CharsetConverter& converter, std::string_
            std::to_string(stop->offset + 1) + " cannot be converted from " + converter.From() + " to " +
            converter.To();
 }
+
+// Converts `text` into `out`, or says which character did not convert.
+std::optional<std::string> ConvertText(CharsetConverter& converter, std::string_view text, std::string& out) {
+    out.clear();
+    const auto stop = converter.Convert(text, out);
+    if (!stop) return std::nullopt;
+    return ConversionFailure(converter, text, &*stop);
+}
+
+// Appends the conversion of `text` to `out`, or leaves `out` as it was and
+// says which character did not convert.
+std::optional<std::string> AppendConverted(CharsetConverter& converter, std::string_view text,
+                                           std::string& out) {
+    const std::size_t start = out.size();
+    const auto stop = converter.Convert(text, out);
+    if (!stop) return std::nullopt;
+    out.resize(start);
+    return ConversionFailure(converter, text, &*stop);
+}
+
+constexpr std::string_view ZeroByteInText = "the text holds a zero byte";
+constexpr std::string_view ZeroByteInResult =
+    "the result holds a zero byte, so it would be cut short (wrong key?)";
+constexpr std::string_view LineBreakInResult =
+    "the result holds a line break, so it cannot be written as one line (wrong key?)";
 
 // How many bytes a cipher text of a valid length carries: three a group, and
 // in the last group one when its third character is "=", two when only its
@@ -86,7 +112,7 @@ RecordCipher::RecordCipher(Direction direction, std::int32_t key, const std::str
 std::optional<std::string> RecordCipher::Run(std::string_view record, std::string& result) {
     // The library reads texts up to a zero byte: one inside a record would
     // silently cut it short.
-    if (record.find('\0') != std::string_view::npos) return "the text holds a zero byte";
+    if (record.find('\0') != std::string_view::npos) return std::string(ZeroByteInText);
     return direction_ == Direction::Encrypt ? Encrypt(record, result) : Decrypt(record, result);
 }
 
@@ -109,10 +135,10 @@ std::optional<std::string> RecordCipher::Decrypt(std::string_view text, std::str
     const char* plain = ::Decrypt(scratch_.c_str(), key_);
     const std::string_view bytes(plain);
     if (bytes.size() != CarriedByteCount(text)) {
-        return "the result holds a zero byte, so it would be cut short (wrong key?)";
+        return std::string(ZeroByteInResult);
     }
     if (lineBreaksEndRecords_ && bytes.find('\n') != std::string_view::npos) {
-        return "the result holds a line break, so it cannot be written as one line (wrong key?)";
+        return std::string(LineBreakInResult);
     }
     if (fromCipher_) {
         if (auto error = ConvertText(*fromCipher_, bytes, result)) return "the result " + *error + " (wrong key?)";
@@ -120,4 +146,86 @@ std::optional<std::string> RecordCipher::Decrypt(std::string_view text, std::str
         result.assign(bytes);
     }
     return std::nullopt;
+}
+
+void RecordCipher::RunBatch(std::span<const std::string_view> records, BatchResults& results) {
+    results.failures.clear();
+    views_.assign(records.begin(), records.end());
+    // The library reads texts up to a zero byte; Run refuses such records
+    // first, whatever else is wrong with them, and so does the batch.
+    for (std::size_t i = 0; i < views_.size(); ++i) {
+        if (views_[i].find('\0') != std::string_view::npos) {
+            results.failures.emplace_back(i, ZeroByteInText);
+            views_[i] = {};
+        }
+    }
+    if (direction_ == Direction::Encrypt) EncryptBatch(records, results);
+    else DecryptBatch(records, results);
+}
+
+void RecordCipher::EncryptBatch(std::span<const std::string_view> records, BatchResults& results) {
+    std::vector<std::pair<std::size_t, std::string>> failures;
+    if (toCipher_) {
+        // Every record's conversion into one string, then views into it.
+        converted_.clear();
+        scratchOffsets_.assign(records.size() + 1, 0);
+        auto zeroByte = results.failures.begin();
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const bool refused = zeroByte != results.failures.end() && zeroByte->first == i;
+            if (refused) ++zeroByte;
+            else if (auto error = AppendConverted(*toCipher_, records[i], converted_)) failures.emplace_back(i, *error);
+            scratchOffsets_[i + 1] = converted_.size();
+        }
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            views_[i] = std::string_view(converted_).substr(scratchOffsets_[i], scratchOffsets_[i + 1] - scratchOffsets_[i]);
+        }
+        // The two kinds of failure never meet in one record: merge them in order.
+        std::vector<std::pair<std::size_t, std::string>> merged;
+        std::merge(std::make_move_iterator(results.failures.begin()), std::make_move_iterator(results.failures.end()),
+                   std::make_move_iterator(failures.begin()), std::make_move_iterator(failures.end()),
+                   std::back_inserter(merged), [](const auto& a, const auto& b) { return a.first < b.first; });
+        results.failures = std::move(merged);
+    }
+    results.bytes.resize(vantok::EncryptedBatchSize(views_));
+    results.offsets.resize(records.size() + 1);
+    vantok::EncryptBatch(views_, static_cast<std::uint16_t>(key_), results.bytes, results.offsets);
+}
+
+void RecordCipher::DecryptBatch(std::span<const std::string_view> records, BatchResults& results) {
+    results.bytes.resize(vantok::DecryptedBatchSize(views_));
+    results.offsets.resize(records.size() + 1);
+    refused_.resize(records.size());
+    vantok::DecryptBatch(views_, static_cast<std::uint16_t>(key_), results.bytes, results.offsets, refused_);
+
+    // Each result's checks in the order Run makes them.
+    std::vector<std::pair<std::size_t, std::string>> failures;
+    auto zeroByte = results.failures.begin();
+    const std::string_view bytes = results.bytes;
+    if (fromCipher_) {
+        converted_.clear();
+        scratchOffsets_.assign(records.size() + 1, 0);
+    }
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const std::string_view plain = bytes.substr(results.offsets[i], results.offsets[i + 1] - results.offsets[i]);
+        std::optional<std::string> error;
+        if (zeroByte != results.failures.end() && zeroByte->first == i) {
+            error = std::move(zeroByte->second);
+            ++zeroByte;
+        } else if (refused_[i]) {
+            error = "Base64: Incorrect string format";
+        } else if (plain.find('\0') != std::string_view::npos) {
+            error = ZeroByteInResult;
+        } else if (lineBreaksEndRecords_ && plain.find('\n') != std::string_view::npos) {
+            error = LineBreakInResult;
+        } else if (fromCipher_) {
+            if (auto failure = AppendConverted(*fromCipher_, plain, converted_)) error = "the result " + *failure + " (wrong key?)";
+        }
+        if (error) failures.emplace_back(i, std::move(*error));
+        if (fromCipher_) scratchOffsets_[i + 1] = converted_.size();
+    }
+    results.failures = std::move(failures);
+    if (fromCipher_) {
+        results.bytes.swap(converted_);
+        results.offsets.swap(scratchOffsets_);
+    }
 }

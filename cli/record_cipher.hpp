@@ -7,8 +7,11 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "CharsetConverter.hpp"
 
@@ -30,9 +33,25 @@ public:
     // why the record failed.
     std::optional<std::string> Run(std::string_view record, std::string& result);
 
+    // The results of RunBatch: result i is bytes[offsets[i], offsets[i + 1]).
+    // `failures` names the records that failed, by index in ascending order,
+    // with the message Run would give; their results mean nothing.
+    struct BatchResults {
+        std::string bytes;
+        std::vector<std::size_t> offsets;
+        std::vector<std::pair<std::size_t, std::string>> failures;
+    };
+
+    // Converts many records at once, each exactly as Run would. Short
+    // texts' cipher chains then run side by side, and no record costs a
+    // call into the library of its own.
+    void RunBatch(std::span<const std::string_view> records, BatchResults& results);
+
 private:
     std::optional<std::string> Encrypt(std::string_view line, std::string& result);
     std::optional<std::string> Decrypt(std::string_view line, std::string& result);
+    void EncryptBatch(std::span<const std::string_view> records, BatchResults& results);
+    void DecryptBatch(std::span<const std::string_view> records, BatchResults& results);
 
     Direction direction_;
     std::int32_t key_;
@@ -40,6 +59,11 @@ private:
     std::unique_ptr<CharsetConverter> toCipher_;    // text charset -> cipher charset
     std::unique_ptr<CharsetConverter> fromCipher_;  // cipher charset -> text charset
     std::string scratch_;
+    // The batch's scratch space, kept from batch to batch.
+    std::vector<std::string_view> views_;
+    std::vector<std::size_t> scratchOffsets_;
+    std::vector<std::uint8_t> refused_;
+    std::string converted_;
 };
 
 #endif  // VANTOK_CLI_RECORD_CIPHER_HPP

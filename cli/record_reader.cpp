@@ -39,3 +39,49 @@ bool RecordReader::Next(std::string& record, bool& ended) {
         atEnd_ = got == 0;
     }
 }
+
+bool RecordReader::NextView(std::string_view& record, bool& ended) {
+    ended = false;
+    for (;;) {
+        const char* start = buffer_.data() + begin_;
+        const std::size_t available = filled_ - begin_;
+        if (const void* endByte = available > 0 ? std::memchr(start, end_, available) : nullptr) {
+            const auto length = static_cast<std::size_t>(static_cast<const char*>(endByte) - start);
+            begin_ += length + 1;
+            ended = true;
+            if (carrying_) {
+                carry_.append(start, length);
+                carrying_ = false;
+                record = carry_;
+            } else {
+                record = std::string_view(start, length);
+            }
+            return true;
+        }
+        if (atEnd_) {
+            // The last record, without its end byte.
+            if (!carrying_) return false;
+            carrying_ = false;
+            record = carry_;
+            return true;
+        }
+        // The buffer ends inside a record: once the views handed out are
+        // done with, its start moves to carry_ and the buffer is refilled.
+        beforeRead_();
+        if (!carrying_) carry_.clear();
+        if (available > 0) {
+            carry_.append(start, available);
+            carrying_ = true;
+        }
+        begin_ = filled_ = 0;
+        for (;;) {
+            const ssize_t got = read(fd_, buffer_.data(), buffer_.size());
+            if (got >= 0) {
+                filled_ = static_cast<std::size_t>(got);
+                atEnd_ = got == 0;
+                break;
+            }
+            if (errno != EINTR) throw std::system_error(errno, std::generic_category());
+        }
+    }
+}

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class RecordReader {
@@ -25,7 +26,17 @@ public:
     // memory.
     bool Next(std::string& record, bool& ended);
 
+    // Like Next, but without copying: `record` views the reader's own
+    // memory, and stays valid until `beforeRead` next runs (every view
+    // handed out must be done with by then), or until Next is called.
+    bool NextView(std::string_view& record, bool& ended);
+
 private:
+    // A record that began in an earlier buffer: its bytes so far, and
+    // whether it is still incomplete.
+    std::string carry_;
+    bool carrying_ = false;
+
     int fd_;
     char end_;
     std::function<void()> beforeRead_;

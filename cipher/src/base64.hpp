@@ -30,9 +30,26 @@ inline constexpr std::size_t MaxEncodableLength = (SIZE_MAX - 4) / 4 * 3;
 // 3 and encoding the pieces one after another gives the same text.
 void EncodeBase64(std::span<const std::uint8_t> bytes, std::span<char> text);
 
+// Throws vantok::Exception with IncorrectFormatMessage. Kept out of line,
+// so that the checks that call it stay small enough to inline.
+[[noreturn]] void ThrowIncorrectFormat();
+
+// How many bytes a last group gives: its third character "=" means one
+// (whatever the fourth is), else its fourth character "=" means two.
+constexpr std::size_t LastGroupByteCount(std::string_view lastGroup) {
+    if (lastGroup[2] == '=') return 1;
+    if (lastGroup[3] == '=') return 2;
+    return 3;
+}
+
 // The number of bytes `text` decodes to. Throws vantok::Exception with
-// IncorrectFormatMessage when its length is not a multiple of 4.
-std::size_t DecodedLength(std::string_view text);
+// IncorrectFormatMessage when its length is not a multiple of 4. Inline:
+// every Decrypt asks it.
+inline std::size_t DecodedLength(std::string_view text) {
+    if (text.size() % 4 != 0) [[unlikely]] ThrowIncorrectFormat();
+    if (text.empty()) return 0;
+    return (text.size() / 4 - 1) * 3 + LastGroupByteCount(text.substr(text.size() - 4));
+}
 
 // Writes the bytes of `text` into `bytes`, which holds exactly
 // DecodedLength(text) bytes; `text` must have passed DecodedLength. The

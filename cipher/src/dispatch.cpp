@@ -3,14 +3,21 @@
 #include <atomic>
 
 namespace vantok {
-namespace {
+namespace detail {
 
-std::atomic<const Kernels*>& Active() {
-    static std::atomic<const Kernels*> active{&KernelsOf(FastestPath())};
-    return active;
+// Constant-initialised, so no guard is checked on the way to it.
+constinit std::atomic<const Kernels*> activeKernels{nullptr};
+
+const Kernels& ChooseKernels() {
+    // Threads that race here choose the same table; UsePath may have set
+    // one meanwhile, which then stays.
+    const Kernels* expected = nullptr;
+    activeKernels.compare_exchange_strong(expected, &KernelsOf(FastestPath()),
+                                          std::memory_order_relaxed);
+    return *activeKernels.load(std::memory_order_relaxed);
 }
 
-}  // namespace
+}  // namespace detail
 
 bool IsSupported(Path path) {
     // The compiler's runtime checks the processor's feature flags and that
@@ -47,13 +54,9 @@ const Kernels& KernelsOf(Path path) {
     return scalar::kernels;
 }
 
-const Kernels& ActiveKernels() {
-    return *Active().load(std::memory_order_relaxed);
-}
-
 bool UsePath(Path path) {
     if (!IsSupported(path)) return false;
-    Active().store(&KernelsOf(path), std::memory_order_relaxed);
+    detail::activeKernels.store(&KernelsOf(path), std::memory_order_relaxed);
     return true;
 }
 

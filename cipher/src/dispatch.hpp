@@ -6,6 +6,7 @@
 #define VANTOK_DISPATCH_HPP
 
 #include <array>
+#include <atomic>
 
 #include "kernels.hpp"
 
@@ -26,8 +27,19 @@ Path FastestPath();
 // The kernels of `path`, whether or not the processor supports them.
 const Kernels& KernelsOf(Path path);
 
-// The kernels in use.
-const Kernels& ActiveKernels();
+namespace detail {
+// The kernels in use; null until the first call chooses them.
+extern std::atomic<const Kernels*> activeKernels;
+const Kernels& ChooseKernels();
+}  // namespace detail
+
+// The kernels in use. Inline, because every call into the library asks:
+// one load once the first call has chosen them.
+inline const Kernels& ActiveKernels() {
+    const Kernels* kernels = detail::activeKernels.load(std::memory_order_relaxed);
+    if (kernels == nullptr) [[unlikely]] return detail::ChooseKernels();
+    return *kernels;
+}
 
 // Makes `path` the one in use for every thread. Returns false, changing
 // nothing, when the processor cannot run it.

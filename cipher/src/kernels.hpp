@@ -28,7 +28,19 @@ struct Kernels {
     // never written. `plain` must not overlap `text`.
     void (*decrypt)(const char* text, std::size_t groups, std::uint16_t key, std::uint8_t* plain,
                     std::size_t n);
+
+    // Enciphers BatchLanes independent byte strings side by side, `steps`
+    // bytes each: byte j of lane i is bytes[j * BatchLanes + i], and its
+    // cipher byte goes to the same place in `cipher` (which may be `bytes`).
+    // keys[i] is lane i's register, and is left as it stands after the last
+    // step. Short texts' chains run this way many at a time, since each
+    // one alone would leave the processor waiting on its chain.
+    void (*encipherLanes)(const std::uint8_t* bytes, std::size_t steps, std::uint16_t* keys,
+                          std::uint8_t* cipher);
 };
+
+// Lanes of encipherLanes: 32 16-bit registers fill one AVX-512 vector.
+inline constexpr std::size_t BatchLanes = 32;
 
 namespace scalar {
 
@@ -44,6 +56,8 @@ void Encode(const std::uint8_t* bytes, std::size_t n, char* text);
 void DecodeGroups(const char* text, std::size_t groups, std::uint8_t* bytes);
 std::uint16_t Decipher(const std::uint8_t* cipher, std::size_t n, std::uint16_t key,
                        std::uint8_t* plain);
+void EncipherLanes(const std::uint8_t* bytes, std::size_t steps, std::uint16_t* keys,
+                   std::uint8_t* cipher);
 
 }  // namespace scalar
 

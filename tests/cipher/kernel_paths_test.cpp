@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -164,6 +165,34 @@ TEST_P(KernelPath, DecryptReadsEveryByteValueAlike) {
                 << "byte " << value << " at " << position;
         }
         text[position] = original;
+    }
+}
+
+// Lanes of random bytes and keys, for step counts around the vectors' widths;
+// the keys left behind must match too.
+TEST_P(KernelPath, EncipherLanesMatchesScalar) {
+    for (std::size_t steps = 0; steps <= 70; ++steps) {
+        const std::string bytes = test::RandomBytes(rng, steps * BatchLanes);
+        std::uint16_t expectedKeys[BatchLanes], actualKeys[BatchLanes];
+        for (std::size_t lane = 0; lane < BatchLanes; ++lane)
+            expectedKeys[lane] = actualKeys[lane] = RandomKey(rng);
+        GuardedBuffer expected(rng, bytes.size()), actual(rng, bytes.size());
+        const auto* in = test::AsBytes(bytes).data();
+        reference().encipherLanes(in, steps, expectedKeys, expected.data());
+        kernels().encipherLanes(in, steps, actualKeys, actual.data());
+        ASSERT_EQ(actual.Contents(), expected.Contents()) << steps << " steps";
+        ASSERT_TRUE(std::equal(actualKeys, actualKeys + BatchLanes, expectedKeys)) << steps;
+        ASSERT_TRUE(actual.GuardsIntact()) << steps << " steps";
+
+        // In place, as the batch runs it.
+        std::string inPlace = bytes;
+        for (std::size_t lane = 0; lane < BatchLanes; ++lane) actualKeys[lane] = 77 * lane;
+        for (std::size_t lane = 0; lane < BatchLanes; ++lane) expectedKeys[lane] = 77 * lane;
+        kernels().encipherLanes(test::AsBytes(inPlace).data(), steps, actualKeys,
+                                test::AsWritableBytes(inPlace).data());
+        std::string separate(bytes.size(), '\0');
+        reference().encipherLanes(in, steps, expectedKeys, test::AsWritableBytes(separate).data());
+        ASSERT_EQ(inPlace, separate) << steps << " steps";
     }
 }
 

@@ -190,8 +190,35 @@ void Decrypt(const char* text, std::size_t groups, std::uint16_t key, std::uint8
     scalar::Decrypt(text, groups, decipherer.Key(), plain, n);
 }
 
+// The 32 lanes' registers in two vectors of 16, one step a byte of every
+// lane: the cipher byte is the plain byte XOR the register's high byte, and
+// the register steps to k * M + I + c * M.
+void EncipherLanes(const std::uint8_t* bytes, std::size_t steps, std::uint16_t* keys,
+                   std::uint8_t* cipher) {
+    static_assert(BatchLanes == 32);
+    const __m256i m = _mm256_set1_epi16(static_cast<short>(KeyMultiplier));
+    const __m256i increment = _mm256_set1_epi16(static_cast<short>(KeyIncrement));
+    __m256i k[2] = {LoadLanes(keys), LoadLanes(keys + 16)};
+    for (std::size_t j = 0; j < steps; ++j) {
+        __m256i c[2];
+        for (int half = 0; half < 2; ++half) {
+            const __m256i p = _mm256_cvtepu8_epi16(_mm_loadu_si128(
+                reinterpret_cast<const __m128i*>(bytes + j * BatchLanes + 16 * half)));
+            c[half] = _mm256_xor_si256(p, _mm256_srli_epi16(k[half], 8));
+            const __m256i stirred = _mm256_add_epi16(_mm256_mullo_epi16(k[half], m), increment);
+            k[half] = _mm256_add_epi16(stirred, _mm256_mullo_epi16(c[half], m));
+        }
+        // packus interleaves the two vectors' 128-bit halves; the permute
+        // puts the lanes back in order.
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(c[0], c[1]), 0xd8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(cipher + j * BatchLanes), packed);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(keys), k[0]);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(keys + 16), k[1]);
+}
+
 }  // namespace
 
-const Kernels kernels{"avx2", Encrypt, Decrypt};
+const Kernels kernels{"avx2", Encrypt, Decrypt, EncipherLanes};
 
 }  // namespace vantok::avx2

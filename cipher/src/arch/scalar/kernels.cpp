@@ -110,6 +110,19 @@ std::uint16_t Decipher(const std::uint8_t* cipher, std::size_t n, std::uint16_t 
     return key;
 }
 
-const Kernels kernels{"scalar", Encrypt, Decrypt};
+// One lane after another: each lane's chain is the plain serial step.
+void EncipherLanes(const std::uint8_t* bytes, std::size_t steps, std::uint16_t* keys,
+                   std::uint8_t* cipher) {
+    for (std::size_t lane = 0; lane < BatchLanes; ++lane) {
+        RunningKey k = keys[lane];
+        for (std::size_t j = 0; j < steps; ++j) {
+            const std::size_t at = j * BatchLanes + lane;
+            cipher[at] = EncipherStep(bytes[at], k);
+        }
+        keys[lane] = static_cast<std::uint16_t>(k);
+    }
+}
+
+const Kernels kernels{"scalar", Encrypt, Decrypt, EncipherLanes};
 
 }  // namespace vantok::scalar

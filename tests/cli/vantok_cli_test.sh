@@ -281,7 +281,7 @@ check "find-key writes no control bytes" test "$(tr -d '\t\n' <"$work/out" | tr 
 # Malformed lines are reported and left out; with none left, exit 2.
 { echo abcde; cat "$work/lost"; } | "$vantok" find-key --top 1 >"$work/out" 2>"$work/errors"
 check "find-key leaves out a malformed line" test "$(cut -f 1 "$work/out")" = 4242
-check "and names it" grep -qx "vantok: standard input line 1: Base64: Incorrect string format; left out" "$work/errors"
+check "and names it" grep -qx "vantok: line 1: Base64: Incorrect string format; left out" "$work/errors"
 printf 'abc\n' | "$vantok" find-key >/dev/null 2>"$work/errors"
 check "find-key with no cipher text exits 2" test $? = 2
 check "and says so" grep -qx "vantok: no cipher text to search" "$work/errors"

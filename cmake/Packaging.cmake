@@ -1,8 +1,10 @@
 # Debian packages, split the way Debian splits a library:
 #   libvantok1     the shared library (and libVantok.so, the name programs load it by)
 #   libvantok-dev  the headers, the CMake package and the pkg-config file
-#   vantok         the command-line tool and its manual page
+#   vantok         the command-line tool and its manual page, and the SQLite
+#                  extension where it is built
 #   pellum         the Pellum window, its menu entry and icon
+#   postgresql-15-vantok  the PostgreSQL extension, where it is built
 # Each is one install component. `cpack -G DEB` in a build tree configured
 # with -DCMAKE_INSTALL_PREFIX=/usr (so that the library lands in Debian's
 # multiarch folder) writes one .deb per package.
@@ -16,6 +18,9 @@ set(VANTOK_LIBRARY_PACKAGE libvantok${PROJECT_VERSION_MAJOR})
 set(vantok_packages Library ${VANTOK_LIBRARY_PACKAGE} Development libvantok-dev Tools vantok)
 if(VANTOK_BUILD_PELLUM)
     list(APPEND vantok_packages Pellum pellum)
+endif()
+if(VANTOK_POSTGRESQL_PACKAGE)
+    list(APPEND vantok_packages PostgreSQL ${VANTOK_POSTGRESQL_PACKAGE})
 endif()
 
 # Each package's copyright file, machine-readable, with the licence's text.
@@ -115,6 +120,18 @@ if(VANTOK_BUILD_PELLUM)
 Pellum is a small desktop window with Korean labels: type a text and a key
 and press encoding or decoding to see the Vantok cipher text or the plain
 text.")
+endif()
+
+if(VANTOK_POSTGRESQL_PACKAGE)
+    set(CPACK_DEBIAN_POSTGRESQL_PACKAGE_SECTION database)
+    # The module runs inside the server it was built for, whose binary
+    # dpkg-shlibdeps cannot see: that Depends is named here.
+    set(CPACK_DEBIAN_POSTGRESQL_PACKAGE_DEPENDS ${VANTOK_POSTGRESQL_SERVER_PACKAGE})
+    set(CPACK_COMPONENT_POSTGRESQL_DESCRIPTION
+"keyed text cipher with a Base64 text form (legacy format) - PostgreSQL
+The PostgreSQL extension vantok (CREATE EXTENSION vantok) gives the functions
+vantok_encrypt and vantok_decrypt, IMMUTABLE STRICT PARALLEL SAFE, in text
+and bytea forms, with an optional character set such as CP949.")
 endif()
 
 include(CPack)

@@ -5,15 +5,17 @@
 # folder, that the tool runs and that programs build against them with
 # find_package(Vantok) and pkg-config. (The real `apt-get install ./*.deb`
 # runs in a fresh Debian root: tests/packages/fresh_install_test.sh.)
-#   debian_packages_test.sh BUILD_DIR WORK_DIR LIBDIR WITH_PELLUM WITH_SQLITE GENERATOR [MAKE_PROGRAM]
+#   debian_packages_test.sh BUILD_DIR WORK_DIR LIBDIR WITH_PELLUM WITH_SQLITE POSTGRESQL_PACKAGE GENERATOR [MAKE_PROGRAM]
+# POSTGRESQL_PACKAGE is the PostgreSQL extension's package, or empty when it is not built.
 set -euo pipefail
 build=$1
 work=$2
 libdir=$3
 with_pellum=$4
 with_sqlite=$5
-generator=$6
-make_program=${7:-}
+postgresql_package=$6
+generator=$7
+make_program=${8:-}
 here=$(cd "$(dirname "$0")" && pwd)
 version=1.0.0.4
 rm -rf "$work"
@@ -34,6 +36,11 @@ expected=(
     "libvantok-dev|libvantok1 (= $version)|include/vantok/vantok.h include/vantok/exception.hpp $libdir/cmake/Vantok/VantokConfig.cmake $libdir/pkgconfig/vantok.pc"
     "vantok|libvantok1 (= $version)|bin/vantok share/man/man1/vantok.1$([ "$with_sqlite" = ON ] && echo " $libdir/sqlite3/vantok.so")"
 )
+if [ -n "$postgresql_package" ]; then
+    server=${postgresql_package%-vantok}
+    major=${server#postgresql-}
+    expected+=("$postgresql_package|$server|lib/postgresql/$major/lib/vantok.so share/postgresql/$major/extension/vantok.control share/postgresql/$major/extension/vantok--1.0.sql")
+fi
 [ "$with_pellum" = ON ] && expected+=(
     "pellum|libvantok1 (= $version);libqt6widgets6|bin/Pellum share/applications/pellum.desktop share/icons/hicolor/32x32/apps/pellum.png")
 

@@ -1,13 +1,11 @@
 #include "record_cipher.hpp"
 
-#include <vantok/vantok.h>
-
-#include "batch_cipher.hpp"
-
 #include <algorithm>
 #include <cstdio>
-#include <iterator>
 #include <stdexcept>
+
+#include "base64.hpp"
+#include "batch_cipher.hpp"
 
 namespace {
 
@@ -45,14 +43,6 @@ std::string ConversionFailure(const CharsetConverter& converter, std::string_vie
            converter.To();
 }
 
-// Converts `text` into `out`, or says which character did not convert.
-std::optional<std::string> ConvertText(CharsetConverter& converter, std::string_view text, std::string& out) {
-    out.clear();
-    const auto stop = converter.Convert(text, out);
-    if (!stop) return std::nullopt;
-    return ConversionFailure(converter, text, &*stop);
-}
-
 // Appends the conversion of `text` to `out`, or leaves `out` as it was and
 // says which character did not convert.
 std::optional<std::string> AppendConverted(CharsetConverter& converter, std::string_view text,
@@ -69,16 +59,6 @@ constexpr std::string_view ZeroByteInResult =
     "the result holds a zero byte, so it would be cut short (wrong key?)";
 constexpr std::string_view LineBreakInResult =
     "the result holds a line break, so it cannot be written as one line (wrong key?)";
-
-// How many bytes a cipher text of a valid length carries: three a group, and
-// in the last group one when its third character is "=", two when only its
-// fourth is.
-std::size_t CarriedByteCount(std::string_view cipher) {
-    if (cipher.empty()) return 0;
-    const std::string_view last = cipher.substr(cipher.size() - 4);
-    const std::size_t lastCount = last[2] == '=' ? 1 : last[3] == '=' ? 2 : 3;
-    return (cipher.size() / 4 - 1) * 3 + lastCount;
-}
 
 }  // namespace
 
@@ -110,41 +90,11 @@ RecordCipher::RecordCipher(Direction direction, std::int32_t key, const std::str
 }
 
 std::optional<std::string> RecordCipher::Run(std::string_view record, std::string& result) {
-    // The library reads texts up to a zero byte: one inside a record would
-    // silently cut it short.
-    if (record.find('\0') != std::string_view::npos) return std::string(ZeroByteInText);
-    return direction_ == Direction::Encrypt ? Encrypt(record, result) : Decrypt(record, result);
-}
-
-std::optional<std::string> RecordCipher::Encrypt(std::string_view text, std::string& result) {
-    if (toCipher_) {
-        if (auto error = ConvertText(*toCipher_, text, scratch_)) return error;
-        text = scratch_;
-    } else {
-        scratch_.assign(text);
-    }
-    result = ::Encrypt(scratch_.c_str(), key_);
-    return std::nullopt;
-}
-
-std::optional<std::string> RecordCipher::Decrypt(std::string_view text, std::string& result) {
-    // Checked here rather than caught, so that a malformed text costs no
-    // exception; the library refuses the same texts with the same message.
-    if (text.size() % 4 != 0) return "Base64: Incorrect string format";
-    scratch_.assign(text);
-    const char* plain = ::Decrypt(scratch_.c_str(), key_);
-    const std::string_view bytes(plain);
-    if (bytes.size() != CarriedByteCount(text)) {
-        return std::string(ZeroByteInResult);
-    }
-    if (lineBreaksEndRecords_ && bytes.find('\n') != std::string_view::npos) {
-        return std::string(LineBreakInResult);
-    }
-    if (fromCipher_) {
-        if (auto error = ConvertText(*fromCipher_, bytes, result)) return "the result " + *error + " (wrong key?)";
-    } else {
-        result.assign(bytes);
-    }
+    // One record is a batch of one: the same checks, in the same order.
+    const std::string_view records[] = {record};
+    RunBatch(records, single_);
+    if (!single_.failures.empty()) return std::move(single_.failures.front().second);
+    result.assign(single_.bytes, single_.offsets[0], single_.offsets[1] - single_.offsets[0]);
     return std::nullopt;
 }
 
@@ -164,27 +114,26 @@ void RecordCipher::RunBatch(std::span<const std::string_view> records, BatchResu
 }
 
 void RecordCipher::EncryptBatch(std::span<const std::string_view> records, BatchResults& results) {
-    std::vector<std::pair<std::size_t, std::string>> failures;
     if (toCipher_) {
-        // Every record's conversion into one string, then views into it.
+        // Every record's conversion into one string, then views into it;
+        // the failures, zero bytes and characters that do not convert, in
+        // record order.
         converted_.clear();
         scratchOffsets_.assign(records.size() + 1, 0);
+        failures_.clear();
         auto zeroByte = results.failures.begin();
         for (std::size_t i = 0; i < records.size(); ++i) {
-            const bool refused = zeroByte != results.failures.end() && zeroByte->first == i;
-            if (refused) ++zeroByte;
-            else if (auto error = AppendConverted(*toCipher_, records[i], converted_)) failures.emplace_back(i, *error);
+            if (zeroByte != results.failures.end() && zeroByte->first == i) {
+                failures_.push_back(std::move(*zeroByte++));
+            } else if (auto error = AppendConverted(*toCipher_, records[i], converted_)) {
+                failures_.emplace_back(i, std::move(*error));
+            }
             scratchOffsets_[i + 1] = converted_.size();
         }
         for (std::size_t i = 0; i < records.size(); ++i) {
             views_[i] = std::string_view(converted_).substr(scratchOffsets_[i], scratchOffsets_[i + 1] - scratchOffsets_[i]);
         }
-        // The two kinds of failure never meet in one record: merge them in order.
-        std::vector<std::pair<std::size_t, std::string>> merged;
-        std::merge(std::make_move_iterator(results.failures.begin()), std::make_move_iterator(results.failures.end()),
-                   std::make_move_iterator(failures.begin()), std::make_move_iterator(failures.end()),
-                   std::back_inserter(merged), [](const auto& a, const auto& b) { return a.first < b.first; });
-        results.failures = std::move(merged);
+        results.failures.swap(failures_);
     }
     results.bytes.resize(vantok::EncryptedBatchSize(views_));
     results.offsets.resize(records.size() + 1);
@@ -198,7 +147,7 @@ void RecordCipher::DecryptBatch(std::span<const std::string_view> records, Batch
     vantok::DecryptBatch(views_, static_cast<std::uint16_t>(key_), results.bytes, results.offsets, refused_);
 
     // Each result's checks in the order Run makes them.
-    std::vector<std::pair<std::size_t, std::string>> failures;
+    failures_.clear();
     auto zeroByte = results.failures.begin();
     const std::string_view bytes = results.bytes;
     if (fromCipher_) {
@@ -212,7 +161,7 @@ void RecordCipher::DecryptBatch(std::span<const std::string_view> records, Batch
             error = std::move(zeroByte->second);
             ++zeroByte;
         } else if (refused_[i]) {
-            error = "Base64: Incorrect string format";
+            error = vantok::IncorrectFormatMessage;
         } else if (plain.find('\0') != std::string_view::npos) {
             error = ZeroByteInResult;
         } else if (lineBreaksEndRecords_ && plain.find('\n') != std::string_view::npos) {
@@ -220,10 +169,10 @@ void RecordCipher::DecryptBatch(std::span<const std::string_view> records, Batch
         } else if (fromCipher_) {
             if (auto failure = AppendConverted(*fromCipher_, plain, converted_)) error = "the result " + *failure + " (wrong key?)";
         }
-        if (error) failures.emplace_back(i, std::move(*error));
+        if (error) failures_.emplace_back(i, std::move(*error));
         if (fromCipher_) scratchOffsets_[i + 1] = converted_.size();
     }
-    results.failures = std::move(failures);
+    results.failures.swap(failures_);
     if (fromCipher_) {
         results.bytes.swap(converted_);
         results.offsets.swap(scratchOffsets_);

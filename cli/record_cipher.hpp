@@ -48,8 +48,6 @@ public:
     void RunBatch(std::span<const std::string_view> records, BatchResults& results);
 
 private:
-    std::optional<std::string> Encrypt(std::string_view line, std::string& result);
-    std::optional<std::string> Decrypt(std::string_view line, std::string& result);
     void EncryptBatch(std::span<const std::string_view> records, BatchResults& results);
     void DecryptBatch(std::span<const std::string_view> records, BatchResults& results);
 
@@ -58,12 +56,13 @@ private:
     bool lineBreaksEndRecords_;
     std::unique_ptr<CharsetConverter> toCipher_;    // text charset -> cipher charset
     std::unique_ptr<CharsetConverter> fromCipher_;  // cipher charset -> text charset
-    std::string scratch_;
     // The batch's scratch space, kept from batch to batch.
     std::vector<std::string_view> views_;
     std::vector<std::size_t> scratchOffsets_;
     std::vector<std::uint8_t> refused_;
     std::string converted_;
+    std::vector<std::pair<std::size_t, std::string>> failures_;
+    BatchResults single_;  // Run's batch of one
 };
 
 #endif  // VANTOK_CLI_RECORD_CIPHER_HPP

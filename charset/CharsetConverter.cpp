@@ -37,3 +37,19 @@ std::optional<CharsetConverter::Stop> CharsetConverter::Convert(std::string_view
         return Stop{static_cast<std::size_t>(in - text.data()), error == EINVAL};
     }
 }
+
+void CheckCipherCharset(const std::string& name, const std::string& from) {
+    if (name.empty()) throw std::runtime_error("the character set's name is empty");
+    if (name.find('/') != std::string::npos) {
+        throw std::runtime_error("character set '" + name +
+                                 "' refused: suffixes such as //IGNORE and //TRANSLIT would drop or replace "
+                                 "characters; give the character set's name alone");
+    }
+    std::string probe;
+    CharsetConverter(name, from).Convert("A", probe);
+    if (probe.find('\0') != std::string::npos) {
+        throw std::runtime_error("character set '" + name +
+                                 "' refused: it encodes text with zero bytes, and a text ends at its first "
+                                 "zero byte");
+    }
+}

@@ -39,4 +39,14 @@ private:
     std::string to_;
 };
 
+// Throws std::runtime_error, saying why, unless texts in the character set
+// `name` can cross the cipher whole, which reads a text up to its first zero
+// byte: the name must not be empty (iconv would take it for the locale's
+// set), must carry no suffix such as "//IGNORE" or "//TRANSLIT" (iconv would
+// drop or replace the characters that do not convert), and the set must not
+// encode text with zero bytes (UTF-16, UTF-32, UCS-2), which shows in its
+// letter A converted from `from`. An unknown set throws as the constructor
+// does.
+void CheckCipherCharset(const std::string& name, const std::string& from);
+
 #endif  // CHARSET_CHARSETCONVERTER_HPP

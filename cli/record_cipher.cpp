@@ -66,27 +66,9 @@ RecordCipher::RecordCipher(Direction direction, std::int32_t key, const std::str
                            const std::optional<std::string>& cipherCharset, bool lineBreaksEndRecords)
     : direction_(direction), key_(key), lineBreaksEndRecords_(lineBreaksEndRecords) {
     if (!cipherCharset || *cipherCharset == textCharset) return;
-    const std::string& name = *cipherCharset;
-    // iconv reads "//IGNORE" or "//TRANSLIT" after a name as an order to drop
-    // or replace the characters that do not convert; every one of them is an
-    // error here.
-    if (name.find('/') != std::string::npos) {
-        throw std::runtime_error("character set '" + name +
-                                 "' refused: suffixes such as //IGNORE and //TRANSLIT would drop or replace "
-                                 "characters; give the character set's name alone");
-    }
-    toCipher_ = std::make_unique<CharsetConverter>(name, textCharset);
-    fromCipher_ = std::make_unique<CharsetConverter>(textCharset, name);
-    // The library reads a text up to its first zero byte, so a character set
-    // that encodes text with zero bytes (UTF-16, UTF-32, UCS-2, ...) would
-    // have every text cut short. Such a set already shows it in the letter A.
-    std::string probe;
-    toCipher_->Convert("A", probe);
-    if (probe.find('\0') != std::string::npos) {
-        throw std::runtime_error("character set '" + name +
-                                 "' refused: it encodes text with zero bytes, and a text ends at its first "
-                                 "zero byte");
-    }
+    CheckCipherCharset(*cipherCharset, textCharset);
+    toCipher_ = std::make_unique<CharsetConverter>(*cipherCharset, textCharset);
+    fromCipher_ = std::make_unique<CharsetConverter>(textCharset, *cipherCharset);
 }
 
 std::optional<std::string> RecordCipher::Run(std::string_view record, std::string& result) {

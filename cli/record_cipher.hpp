@@ -23,9 +23,8 @@ public:
     // `cipherCharset` the one the bytes are enciphered in. Without a cipher
     // character set, bytes pass untouched. `lineBreaksEndRecords` says that a
     // result cannot hold a line break (each record is one line). Throws
-    // std::runtime_error when iconv cannot convert between the two, when the
-    // cipher character set's name carries a suffix such as "//IGNORE", and
-    // when it encodes text with zero bytes.
+    // std::runtime_error when the cipher character set cannot carry texts
+    // whole (CheckCipherCharset) or iconv cannot convert between the two.
     RecordCipher(Direction direction, std::int32_t key, const std::string& textCharset,
                  const std::optional<std::string>& cipherCharset, bool lineBreaksEndRecords);
 

@@ -9,16 +9,6 @@
 namespace vantok::sql {
 namespace {
 
-const std::string& CheckedName(const std::string& name) {
-    if (name.empty()) throw std::runtime_error("the character set's name is empty");
-    if (name.find('/') != std::string::npos) {
-        throw std::runtime_error("character set '" + name +
-                                 "' refused: suffixes such as //IGNORE and //TRANSLIT would drop or replace "
-                                 "characters; give the character set's name alone");
-    }
-    return name;
-}
-
 // "C7 D1" for the up to four bytes from `offset` on.
 std::string HexAt(std::string_view bytes, std::size_t offset) {
     std::string hex;
@@ -42,18 +32,17 @@ std::optional<std::string> Convert(CharsetConverter& converter, std::string_view
 
 }  // namespace
 
-CipherCharset::CipherCharset(const std::string& name, const std::string& databaseCharset)
-    : toCipher_(CheckedName(name), databaseCharset), fromCipher_(databaseCharset, name) {
-    // A set that encodes text with zero bytes shows it in the letter A; the
-    // cipher's texts end at their first zero byte.
-    std::string probe;
-    toCipher_.Convert("A", probe);
-    if (probe.find('\0') != std::string::npos) {
-        throw std::runtime_error("character set '" + name +
-                                 "' refused: it encodes text with zero bytes, and a text ends at its first "
-                                 "zero byte");
-    }
+namespace {
+
+const std::string& Checked(const std::string& name, const std::string& from) {
+    CheckCipherCharset(name, from);
+    return name;
 }
+
+}  // namespace
+
+CipherCharset::CipherCharset(const std::string& name, const std::string& databaseCharset)
+    : toCipher_(Checked(name, databaseCharset), databaseCharset), fromCipher_(databaseCharset, name) {}
 
 std::optional<std::string> CipherCharset::ToCipher(std::string_view text, std::string& out) {
     return Convert(toCipher_, text, out);

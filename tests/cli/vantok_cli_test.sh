@@ -194,6 +194,10 @@ encrypt CP949//IGNORE suffix
 encrypt CP949//TRANSLIT suffix
 decrypt UTF-8//IGNORE suffix
 CASES
+# An empty name would be iconv's name for the locale's set: refused too.
+"$vantok" encrypt -k 37 --charset "" -t hello >"$work/out" 2>"$work/errors"
+check "--charset '' exits 2" test $? = 2
+check "--charset '' says why" test "$(head -n 1 "$work/errors")" = "vantok: the character set's name is empty"
 
 # Input that cannot be read and output that cannot be written are reported,
 # never taken for the end of the input or for success.

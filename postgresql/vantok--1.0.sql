@@ -9,7 +9,7 @@ CREATE FUNCTION vantok_encrypt(plain text, key integer) RETURNS text
 CREATE FUNCTION vantok_encrypt(plain text, key integer, charset text) RETURNS text
     AS 'MODULE_PATHNAME', 'vantok_encrypt_charset' LANGUAGE C IMMUTABLE STRICT PARALLEL SAFE;
 CREATE FUNCTION vantok_encrypt(plain bytea, key integer) RETURNS text
-    AS 'MODULE_PATHNAME', 'vantok_encrypt_bytea' LANGUAGE C IMMUTABLE STRICT PARALLEL SAFE;
+    AS 'MODULE_PATHNAME', 'vantok_encrypt' LANGUAGE C IMMUTABLE STRICT PARALLEL SAFE;
 
 CREATE FUNCTION vantok_decrypt(cipher text, key integer) RETURNS text
     AS 'MODULE_PATHNAME', 'vantok_decrypt' LANGUAGE C IMMUTABLE STRICT PARALLEL SAFE;

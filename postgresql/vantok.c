@@ -29,7 +29,6 @@ PG_MODULE_MAGIC;
 
 PG_FUNCTION_INFO_V1(vantok_encrypt);
 PG_FUNCTION_INFO_V1(vantok_encrypt_charset);
-PG_FUNCTION_INFO_V1(vantok_encrypt_bytea);
 PG_FUNCTION_INFO_V1(vantok_decrypt);
 PG_FUNCTION_INFO_V1(vantok_decrypt_charset);
 PG_FUNCTION_INFO_V1(vantok_decrypt_bytea);
@@ -151,22 +150,15 @@ key_argument(FunctionCallInfo fcinfo)
 	return PG_GETARG_INT32(1);
 }
 
-/* vantok_encrypt(text, integer): the text's bytes in the database encoding. */
+/*
+ * vantok_encrypt(text, integer): the text's bytes in the database encoding;
+ * vantok_encrypt(bytea, integer) too: both are varlena values whose bytes
+ * are enciphered as they are.
+ */
 Datum
 vantok_encrypt(PG_FUNCTION_ARGS)
 {
-	text	   *plain = PG_GETARG_TEXT_PP(0);
-	CipherResult result;
-
-	cipher_encrypt(VARDATA_ANY(plain), VARSIZE_ANY_EXHDR(plain), key_argument(fcinfo), NULL, &result);
-	PG_RETURN_TEXT_P(take_result(&result));
-}
-
-/* vantok_encrypt(bytea, integer): the bytes as they are. */
-Datum
-vantok_encrypt_bytea(PG_FUNCTION_ARGS)
-{
-	bytea	   *plain = PG_GETARG_BYTEA_PP(0);
+	struct varlena *plain = PG_GETARG_VARLENA_PP(0);
 	CipherResult result;
 
 	cipher_encrypt(VARDATA_ANY(plain), VARSIZE_ANY_EXHDR(plain), key_argument(fcinfo), NULL, &result);

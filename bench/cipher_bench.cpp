@@ -6,10 +6,8 @@
 // per second count plain-text bytes in both directions. Ends with a table of
 // ratios and the memory a 64 MiB text takes.
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -22,6 +20,7 @@
 #include "batch_cipher.hpp"
 #include "dispatch.hpp"
 #include "key_register.hpp"
+#include "loaded_library.hpp"
 #include "peak_memory.hpp"
 #include "plain_vantok.hpp"
 #include "summary_reporter.hpp"
@@ -29,37 +28,14 @@
 
 namespace {
 
-constexpr std::int32_t Key = 37;
-const std::vector<std::size_t> Sizes = {16, 72, 4 << 10, 1 << 20, 64 << 20};
-constexpr const char* Library = "libVantok.so";
-
 // libVantok.so loaded as a program loads it at run time: its per-thread
 // storage then lives where a dlopen()ed library's must, which a library the
 // program is linked against would not show.
-struct LoadedLibrary {
-    CipherProc Encrypt;
-    CipherProc Decrypt;
+using vantok::test::LoadedLibrary;
 
-    static const LoadedLibrary& Get() {
-        static const LoadedLibrary library;
-        return library;
-    }
-
-private:
-    LoadedLibrary() {
-        void* handle = dlopen(VANTOK_LIBRARY_FILE, RTLD_NOW | RTLD_LOCAL);
-        if (handle == nullptr) {
-            std::fprintf(stderr, "%s\n", dlerror());
-            std::exit(1);
-        }
-        Encrypt = reinterpret_cast<CipherProc>(dlsym(handle, "Encrypt"));
-        Decrypt = reinterpret_cast<CipherProc>(dlsym(handle, "Decrypt"));
-        if (Encrypt == nullptr || Decrypt == nullptr) {
-            std::fprintf(stderr, "libVantok.so lacks its exports\n");
-            std::exit(1);
-        }
-    }
-};
+constexpr std::int32_t Key = 37;
+const std::vector<std::size_t> Sizes = {16, 72, 4 << 10, 1 << 20, 64 << 20};
+constexpr const char* Library = "libVantok.so";
 
 std::string PlainText(std::size_t length) {
     std::mt19937 rng(static_cast<unsigned>(length));

@@ -110,9 +110,11 @@ grep -Eq "Workers Launched: [1-9]" <<<"$plan" || fail "no parallel worker ran: $
 ! grep -q "Rows Removed by Filter" <<<"$plan" || fail "rows differ from the library's in the parallel scan: $plan"
 matched=$(psql -d postgres -c "$parallel_settings $check")
 [ "$matched" = 20000 ] || fail "$matched of 20000 rows as the library gives them in parallel"
-# An error raised in a worker reaches the client with its message.
-if output=$(psql -d postgres -c "$parallel_settings SELECT count(*) FROM customers WHERE vantok_decrypt(name, 37) = ''" 2>&1); then
-    fail "deciphering names succeeded: $output"
+# An error raised in a worker reaches the client with its message. Every
+# row fails alike (a cipher text one character too long), whichever process
+# reaches which row first.
+if output=$(psql -d postgres -c "$parallel_settings SELECT count(*) FROM checked WHERE vantok_decrypt(cipher || 'A', 37) = ''" 2>&1); then
+    fail "deciphering over-long cipher texts succeeded: $output"
 fi
 grep -q "Base64: Incorrect string format" <<<"$output" || fail "a worker's error was lost: $output"
 

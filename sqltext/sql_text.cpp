@@ -1,5 +1,6 @@
 #include "sql_text.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 #include <vantok/exception.hpp>
@@ -11,6 +12,17 @@ namespace {
 
 const std::string& CheckedName(const std::string& name) {
     if (name.empty()) throw std::runtime_error("the character set's name is empty");
+    // iconv keeps only letters, digits and "_-.,:/" of a name, and reads
+    // what is left when that is nothing as the process's locale character
+    // set, which differs from one program to the next: the same call would
+    // give different cipher texts in different processes.
+    const auto letterOrDigit = [](unsigned char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    };
+    if (std::none_of(name.begin(), name.end(), letterOrDigit)) {
+        throw std::runtime_error("character set '" + name + "' refused: iconv reads a name without letters or "
+                                 "digits as the locale's character set, which differs from program to program");
+    }
     if (name.find('/') != std::string::npos) {
         throw std::runtime_error("character set '" + name +
                                  "' refused: suffixes such as //IGNORE and //TRANSLIT would drop or replace "

@@ -165,4 +165,10 @@ SELECT vantok_encrypt('a', 37, ' ')|22023|character set ' ' refused: iconv reads
 SELECT vantok_decrypt('YQ==', 37, 'Ä')|22023|character set 'Ä' refused: iconv reads a name without letters or digits
 CASES
 [ "$failures" -eq 0 ]
+# A message cut short to fit ends at a whole character, so that it reaches a
+# client in another encoding as it is.
+output=$(psql -d postgres -c "SET client_encoding = 'LATIN1'" \
+              -c "SELECT vantok_encrypt('a', 37, 'xx' || repeat('x' || chr(233), 300))" 2>&1) && fail "a long bad charset name was taken"
+grep -q "ERROR:  no conversion from character set UTF-8 to xxxé" <<<"$(iconv -f LATIN1 -t UTF-8 <<<"$output")" ||
+    fail "a long message cut short: $output"
 echo "PostgreSQL: 20,000 rows as the library gives them, in parallel workers too; encodings, errors and NULL as expected"

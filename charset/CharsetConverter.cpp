@@ -1,5 +1,6 @@
 #include "CharsetConverter.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <stdexcept>
 
@@ -40,6 +41,16 @@ std::optional<CharsetConverter::Stop> CharsetConverter::Convert(std::string_view
 
 void CheckCipherCharset(const std::string& name, const std::string& from) {
     if (name.empty()) throw std::runtime_error("the character set's name is empty");
+    // iconv keeps only letters, digits and "_-.,:/" of a name, and reads
+    // what is left when that is nothing as the process's locale character
+    // set, which differs from one program to the next.
+    const auto letterOrDigit = [](unsigned char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    };
+    if (std::none_of(name.begin(), name.end(), letterOrDigit)) {
+        throw std::runtime_error("character set '" + name + "' refused: iconv reads a name without letters or "
+                                 "digits as the locale's character set, which differs from program to program");
+    }
     if (name.find('/') != std::string::npos) {
         throw std::runtime_error("character set '" + name +
                                  "' refused: suffixes such as //IGNORE and //TRANSLIT would drop or replace "

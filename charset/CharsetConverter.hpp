@@ -41,8 +41,8 @@ private:
 
 // Throws std::runtime_error, saying why, unless texts in the character set
 // `name` can cross the cipher whole, which reads a text up to its first zero
-// byte: the name must not be empty (iconv would take it for the locale's
-// set), must carry no suffix such as "//IGNORE" or "//TRANSLIT" (iconv would
+// byte: the name must not be empty or lack letters and digits (iconv would
+// take it for the locale's set), must carry no suffix such as "//IGNORE" or "//TRANSLIT" (iconv would
 // drop or replace the characters that do not convert), and the set must not
 // encode text with zero bytes (UTF-16, UTF-32, UCS-2), which shows in its
 // letter A converted from `from`. An unknown set throws as the constructor

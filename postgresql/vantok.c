@@ -56,10 +56,19 @@ error_code(CipherStatus status)
 	return ERRCODE_INTERNAL_ERROR;
 }
 
+/*
+ * The message may hold a name given in the database encoding and may have
+ * been cut short to fit its buffer: it is cut at the last whole character,
+ * since bytes of half a character could not be sent to the client.
+ */
 static void
 raise_failure(const CipherResult *result)
 {
-	ereport(ERROR, (errcode(error_code(result->status)), errmsg("%s", result->message)));
+	int			length = (int) strnlen(result->message, sizeof result->message);
+
+	ereport(ERROR,
+			(errcode(error_code(result->status)),
+			 errmsg("%.*s", pg_mbcliplen(result->message, length, length), result->message)));
 }
 
 /*

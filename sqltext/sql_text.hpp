@@ -20,10 +20,11 @@ namespace vantok::sql {
 // and the character set the database hands texts over in.
 class CipherCharset {
 public:
-    // Throws std::runtime_error, saying why, when the name is empty, carries
-    // an iconv suffix such as "//IGNORE" (which would drop or replace
-    // characters), names a set iconv cannot convert to or from, or names a
-    // set that encodes text with zero bytes (UTF-16, UTF-32, ...).
+    // Throws std::runtime_error, saying why, when the name is empty or has
+    // no letter or digit (iconv would read it as the locale's character
+    // set), carries an iconv suffix such as "//IGNORE" (which would drop or
+    // replace characters), names a set iconv cannot convert to or from, or
+    // names a set that encodes text with zero bytes (UTF-16, UTF-32, ...).
     CipherCharset(const std::string& name, const std::string& databaseCharset);
 
     const std::string& Name() const { return toCipher_.To(); }

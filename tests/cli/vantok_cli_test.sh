@@ -198,6 +198,10 @@ CASES
 "$vantok" encrypt -k 37 --charset "" -t hello >"$work/out" 2>"$work/errors"
 check "--charset '' exits 2" test $? = 2
 check "--charset '' says why" test "$(head -n 1 "$work/errors")" = "vantok: the character set's name is empty"
+# So would a name without letters or digits, which iconv strips to nothing.
+"$vantok" encrypt -k 37 --charset " " -t hello >"$work/out" 2>"$work/errors"
+check "--charset ' ' exits 2" test $? = 2
+check "--charset ' ' says why" grep -q "iconv reads a name without letters or digits" "$work/errors"
 
 # Input that cannot be read and output that cannot be written are reported,
 # never taken for the end of the input or for success.

@@ -110,9 +110,11 @@ grep -Eq "Workers Launched: [1-9]" <<<"$plan" || fail "no parallel worker ran: $
 ! grep -q "Rows Removed by Filter" <<<"$plan" || fail "rows differ from the library's in the parallel scan: $plan"
 matched=$(psql -d postgres -c "$parallel_settings $check")
 [ "$matched" = 20000 ] || fail "$matched of 20000 rows as the library gives them in parallel"
-# An error raised in a worker reaches the client with its message.
-if output=$(psql -d postgres -c "$parallel_settings SELECT count(*) FROM customers WHERE vantok_decrypt(name, 37) = ''" 2>&1); then
-    fail "deciphering names succeeded: $output"
+# An error raised in a worker reaches the client with its message. Every
+# row fails alike (a cipher text one character too long), whichever process
+# reaches which row first.
+if output=$(psql -d postgres -c "$parallel_settings SELECT count(*) FROM checked WHERE vantok_decrypt(cipher || 'A', 37) = ''" 2>&1); then
+    fail "deciphering over-long cipher texts succeeded: $output"
 fi
 grep -q "Base64: Incorrect string format" <<<"$output" || fail "a worker's error was lost: $output"
 
@@ -159,6 +161,14 @@ SELECT vantok_encrypt('😀', 37, 'CP949')|22P05|character at byte 1 (bytes F0 9
 SELECT vantok_encrypt('a', 37, 'NO-SUCH-SET')|22023|no conversion from character set
 SELECT vantok_encrypt('a', 37, 'CP949//IGNORE')|22023|character set 'CP949//IGNORE' refused
 SELECT vantok_encrypt('a', 37, 'UTF-16')|22023|character set 'UTF-16' refused
+SELECT vantok_encrypt('a', 37, ' ')|22023|character set ' ' refused: iconv reads a name without letters or digits
+SELECT vantok_decrypt('YQ==', 37, 'Ä')|22023|character set 'Ä' refused: iconv reads a name without letters or digits
 CASES
 [ "$failures" -eq 0 ]
+# A message cut short to fit ends at a whole character, so that it reaches a
+# client in another encoding as it is.
+output=$(psql -d postgres -c "SET client_encoding = 'LATIN1'" \
+              -c "SELECT vantok_encrypt('a', 37, 'xx' || repeat('x' || chr(233), 300))" 2>&1) && fail "a long bad charset name was taken"
+grep -q "ERROR:  no conversion from character set UTF-8 to xxxé" <<<"$(iconv -f LATIN1 -t UTF-8 <<<"$output")" ||
+    fail "a long message cut short: $output"
 echo "PostgreSQL: 20,000 rows as the library gives them, in parallel workers too; encodings, errors and NULL as expected"

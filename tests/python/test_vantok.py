@@ -63,6 +63,8 @@ class VantokModuleTest(unittest.TestCase):
             vantok.encrypt(b"text", True)
         with self.assertRaisesRegex(TypeError, "^cipher text must be bytes, not str$"):
             vantok.decrypt("AAAA", 37)
+        with self.assertRaisesRegex(TypeError, "^key must be an int, not float$"):
+            vantok.decrypt(b"AAA", 1.5)  # the key's type first, then the cipher text's length
 
     def test_bytearray_reads_like_bytes(self):
         self.assertEqual(vantok.encrypt(bytearray(b"Hello, world"), 37), b"SLbnft5SUxrFrg9/")
@@ -101,6 +103,8 @@ class VantokBatchTest(unittest.TestCase):
             (vantok.decrypt_many, 5, 37, TypeError, "not iterable"),
             (vantok.encrypt_many, [b"a\0"], 37, ValueError, "zero byte"),
             (vantok.decrypt_many, [b"AAAA"], 2**31, ValueError, "not a 32-bit integer"),
+            (vantok.decrypt_many, [b"AAA"], "37", TypeError, "^key must be an int, not str$"),
+            (vantok.decrypt_many, [b"AAA"], 2**31, ValueError, "not a 32-bit integer"),
         ]
         for function, texts, key, error, message in cases:
             with self.subTest(function=function.__name__, texts=texts):

@@ -97,6 +97,8 @@ class SqliteExtension(unittest.TestCase):
             ("SELECT vantok_encrypt(char(97, 0, 98), 37)", "the text holds a zero byte"),
             ("SELECT vantok_encrypt('a', 37, 'CP949//IGNORE')", "refused"),
             ("SELECT vantok_encrypt('a', 37, 'UTF-32')", "refused"),
+            ("SELECT vantok_encrypt('a', 37, ' ')", "refused: iconv reads a name without letters or digits"),
+            ("SELECT vantok_decrypt('YQ==', 37, '*')", "refused: iconv reads a name without letters or digits"),
             ("SELECT vantok_encrypt(x'41', 37, 'CP949')", "a character set converts texts"),
             ("SELECT vantok_encrypt('a', 1.5)", "the key must be an integer"),
         ]

@@ -22,7 +22,11 @@ def main() -> int:
     if tool is None:
         print(NOT_INSTALLED, file=sys.stderr)
         return 2
-    os.execv(tool, ["vantok", *sys.argv[1:]])
+    try:
+        os.execv(tool, ["vantok", *sys.argv[1:]])
+    except OSError as error:
+        print(f"python -m vantok: cannot run {tool}: {error.strerror}", file=sys.stderr)
+        return 2
 
 
 if __name__ == "__main__":

@@ -244,6 +244,17 @@ class VantokMainTest(unittest.TestCase):
         self.assertIn("vantok.encrypt(text, key)", result.stderr)
         self.assertIn("Debian package vantok", result.stderr)
 
+    def test_a_tool_that_cannot_run_is_reported(self):
+        import tempfile
+        with tempfile.TemporaryDirectory() as folder:
+            tool = os.path.join(folder, "vantok")
+            with open(tool, "w") as script:
+                script.write("no interpreter line\n")
+            os.chmod(tool, 0o755)
+            result = self.run_module(folder, "encrypt")
+        self.assertEqual(result.returncode, 2)
+        self.assertEqual(result.stderr, f"python -m vantok: cannot run {tool}: Exec format error\n")
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -240,6 +240,8 @@ int main(int argc, char** argv) {
         for (const std::string& column : options.columns) {
             const auto number = ParseColumnNumber(column);
             if (number == 0) return UsageError("column numbers start at 1");
+            const bool digits = !column.empty() && column.find_first_not_of("0123456789") == std::string::npos;
+            if (digits && !number) return UsageError("column number '" + column + "' is too large");
             if (!number && !options.header) {
                 return UsageError("column '" + column + "': with --no-header, columns are given by number");
             }

@@ -159,6 +159,8 @@ done <<'CASES'
 encrypt -k 1 --column 2|--column needs --csv
 encrypt -k 1 --csv|--csv needs at least one --column
 encrypt -k 1 --csv --column 0|column numbers start at 1
+encrypt -k 1 --csv --column 18446744073709551616|column number '18446744073709551616' is too large
+encrypt -k 1 --csv --no-header --column 99999999999999999999|column number '99999999999999999999' is too large
 encrypt -k 1 --csv --no-header --column name|column 'name': with --no-header, columns are given by number
 encrypt -k 1 --csv -z --column 1|--null and --csv cannot be used together
 encrypt -k 1 --csv --column 1 -t x|--text cannot be used with --csv

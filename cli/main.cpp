@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <getopt.h>
 #include <langinfo.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -153,6 +154,17 @@ bool CopySpool(int spool) {
     return false;
 }
 
+// Whether reading `in` would read what is written to `out`: they are the
+// same regular file and it already holds bytes past the reading position
+// (standard output appends to the input, say), so the run would read its
+// own results back and never end.
+bool ReadsOwnOutput(int in, int out) {
+    struct stat input{}, output{};
+    if (fstat(in, &input) != 0 || fstat(out, &output) != 0) return false;
+    if (!S_ISREG(input.st_mode) || input.st_dev != output.st_dev || input.st_ino != output.st_ino) return false;
+    return lseek(in, 0, SEEK_CUR) < output.st_size;
+}
+
 int OpenInput(const std::string& name) {
     if (name == "-") return STDIN_FILENO;
     return open(name.c_str(), O_RDONLY | O_CLOEXEC);
@@ -283,8 +295,15 @@ int main(int argc, char** argv) {
     Output output(pending ? pending->Fd() : spool >= 0 ? spool : STDOUT_FILENO);
     Conversion conversion(*cipher, output, options);
 
+    const auto convert = [&](int fd, const std::string& name) {
+        if (ReadsOwnOutput(fd, output.Fd())) {
+            conversion.Unopened(name.empty() ? "standard input" : name, "input file is output file");
+        } else {
+            conversion.Input(fd, name);
+        }
+    };
     for (std::size_t i = 0; i < texts.size() && conversion.GoingOn(); ++i) conversion.Text(texts[i], i + 1);
-    if (files.empty() && texts.empty()) conversion.Input(STDIN_FILENO, "");
+    if (files.empty() && texts.empty()) convert(STDIN_FILENO, "");
     for (const std::string& file : files) {
         if (!conversion.GoingOn()) break;
         const int fd = OpenInput(file);
@@ -292,7 +311,7 @@ int main(int argc, char** argv) {
             conversion.Unopened(file, std::strerror(errno));
             continue;
         }
-        conversion.Input(fd, file == "-" ? "" : file);
+        convert(fd, file == "-" ? "" : file);
         if (fd != STDIN_FILENO) close(fd);
     }
 

@@ -209,6 +209,18 @@ input-closed|<&-|cannot read the input: Bad file descriptor
 output-full-texts|-t x >/dev/full|cannot write the output: No space left on device
 output-closed|-t x >&-|cannot write the output: Bad file descriptor
 CASES
+# An input that standard output appends to would be read back for ever: it
+# is refused as an input, and the file is left as it was.
+while IFS='|' read -r name input message; do
+    printf 'hello\n' >"$work/own"
+    (cd "$work" && timeout 10 bash -c "exec '$vantok' encrypt -k 1 $input >>own") 2>"$work/errors"
+    check "$name exits 1" test $? = 1
+    check "$name is reported" test "$(cat "$work/errors")" = "vantok: $message"
+    check "$name leaves the file as it was" test "$(cat "$work/own")" = hello
+done <<'CASES'
+input-appended-to|own|own: input file is output file
+standard-input-appended-to|<own|standard input: input file is output file
+CASES
 seq 1 100000 | "$vantok" encrypt -k 1 >/dev/full 2>"$work/errors"
 check "a filter's full output exits 1" test "${PIPESTATUS[1]}" = 1
 check "and is reported" test "$(cat "$work/errors")" = "vantok: cannot write the output: No space left on device"

@@ -244,6 +244,7 @@ int main(int argc, char** argv) {
     if (!key) return UsageError("no key: give one with --key N");
     const std::vector<std::string> files(argv + optind, argv + argc);
 
+    if (outputPath && outputPath->empty()) return UsageError("an empty output file name");
     if (null && csv) return UsageError("--null and --csv cannot be used together");
     if (csv) {
         options.mode = RecordMode::Csv;
@@ -324,7 +325,7 @@ int main(int argc, char** argv) {
     }
     if (pending) {
         if (!conversion.Complete()) {
-            std::cerr << "vantok: " << *outputPath << " is left as it was\n";
+            if (pending->Replaces()) std::cerr << "vantok: " << *outputPath << " is left as it was\n";
             return ExitSomeFailed;
         }
         try {

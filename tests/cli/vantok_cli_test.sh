@@ -116,6 +116,28 @@ exec 4>&-
 check "--output interrupted: the file is left as it was" test "$(cat "$work/target")" = "old contents"
 check "--output interrupted: no temporary file" test -z "$(ls "$work" | grep 'target.vantok-')"
 
+# --output to what is not a plain file: a symbolic link's target is
+# replaced and the link kept; a FIFO (or a device, such as /dev/null) is
+# written to, never replaced by a file; a folder is refused before reading.
+echo "old contents" >"$work/linked"
+ln -s linked "$work/link"
+"$vantok" encrypt -k 37 -o "$work/link" "$work/a"
+check "--output to a link: still a link" test -L "$work/link"
+check "--output to a link: its target is replaced" test "$(cat "$work/linked")" = "SLbnft5SUxrFrg9/"
+mkfifo "$work/fifo"
+timeout 10 cat "$work/fifo" >"$work/from-fifo" &
+fifo_reader=$!
+timeout 10 "$vantok" encrypt -k 37 -o "$work/fifo" "$work/a"
+check "--output to a FIFO: exit 0" test $? = 0
+wait "$fifo_reader"
+check "--output to a FIFO: still a FIFO" test -p "$work/fifo"
+check "--output to a FIFO: written through it" test "$(cat "$work/from-fifo")" = "SLbnft5SUxrFrg9/"
+mkdir "$work/folder"
+"$vantok" encrypt -k 37 -o "$work/folder" <&- 2>"$work/errors"
+check "--output to a folder: exit 1" test $? = 1
+check "--output to a folder: says so, before reading" test "$(cat "$work/errors")" = \
+    "vantok: cannot write to $(realpath "$work/folder"): Is a directory"
+
 # --strict writes nothing when a record fails; without it the others convert.
 printf 'UQ==\nabcde\nUQ==\n' | "$vantok" decrypt -k 37 --strict >"$work/out" 2>"$work/errors"
 check "--strict: exit 1" test $? = 1
@@ -164,6 +186,7 @@ encrypt -k 1 --csv --no-header --column 99999999999999999999|column number '9999
 encrypt -k 1 --csv --no-header --column name|column 'name': with --no-header, columns are given by number
 encrypt -k 1 --csv -z --column 1|--null and --csv cannot be used together
 encrypt -k 1 --csv --column 1 -t x|--text cannot be used with --csv
+encrypt -k 1 -o '' -t x|an empty output file name
 CASES
 
 # Characters and results that cannot be converted.

@@ -61,7 +61,8 @@ constexpr const char* Usage =
     "      --no-header        with --csv: the first record is data, not a header;\n"
     "                         columns are given by number\n"
     "      --strict           stop at the first record that fails and write nothing\n"
-    "  -o, --output FILE      write to FILE instead of standard output (see below)\n"
+    "  -o, --output FILE      write to FILE instead of standard output (see below);\n"
+    "                         \"-\" is standard output\n"
     "  -h, --help             show this help and exit\n"
     "  -V, --version          show the version and exit\n"
     "\n"
@@ -245,6 +246,8 @@ int main(int argc, char** argv) {
     const std::vector<std::string> files(argv + optind, argv + argc);
 
     if (outputPath && outputPath->empty()) return UsageError("an empty output file name");
+    // "-" is standard output, as "-" among the inputs is standard input.
+    if (outputPath == "-") outputPath.reset();
     if (null && csv) return UsageError("--null and --csv cannot be used together");
     if (csv) {
         options.mode = RecordMode::Csv;

@@ -132,6 +132,8 @@ check "--output to a FIFO: exit 0" test $? = 0
 wait "$fifo_reader"
 check "--output to a FIFO: still a FIFO" test -p "$work/fifo"
 check "--output to a FIFO: written through it" test "$(cat "$work/from-fifo")" = "SLbnft5SUxrFrg9/"
+check "--output -: standard output" test "$(cd "$work" && "$vantok" encrypt -k 37 -o - a)" = "SLbnft5SUxrFrg9/"
+check "--output -: no file named -" test ! -e "$work/-"
 mkdir "$work/folder"
 "$vantok" encrypt -k 37 -o "$work/folder" <&- 2>"$work/errors"
 check "--output to a folder: exit 1" test $? = 1

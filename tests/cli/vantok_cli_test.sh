@@ -162,6 +162,21 @@ check "csv: round trip byte for byte" cmp -s "$work/table.csv" "$work/table.dec.
 "$vantok" encrypt -k 37 --csv --no-header --column 2 "$work/table.csv" | head -n 1 >"$work/out"
 check "csv: --no-header converts the first record too" test "$(cat "$work/out")" = "id,$("$vantok" encrypt -k 37 -t name),memo"$'\r'
 
+# A byte order mark before the header is kept, and is not part of the
+# first column's name or value.
+while IFS='|' read -r options; do
+    printf '\xef\xbb\xbfname,x\nKim,1\n' >"$work/bom.csv"
+    "$vantok" encrypt -k 37 --csv $options "$work/bom.csv" >"$work/bom.enc.csv" 2>"$work/errors"
+    check "csv BOM, $options: exit 0" test $? = 0
+    check "csv BOM, $options: kept" test "$(head -c 3 "$work/bom.enc.csv" | od -An -tx1 | tr -d ' ')" = efbbbf
+    "$vantok" decrypt -k 37 --csv $options "$work/bom.enc.csv" >"$work/bom.dec.csv" 2>>"$work/errors"
+    check "csv BOM, $options: round trip" cmp -s "$work/bom.csv" "$work/bom.dec.csv"
+done <<'CASES'
+--column name
+--column 1
+--no-header --column 1
+CASES
+
 # A field that fails keeps its value and is reported; the others convert.
 printf 'id,name\n1,x8RrtR5j\n2,abcde\n3,x8RrtR5j\n' >"$work/bad.csv"
 "$vantok" decrypt -k 37 --csv --column name "$work/bad.csv" >"$work/out" 2>"$work/errors"

@@ -186,6 +186,12 @@ void Conversion::Csv(int fd, const std::string& name) {
                 }
                 columns = ResolveColumns({}, name);
             }
+            // A blank line has no field to convert: it is written back as it
+            // was, as other CSV readers skip it.
+            if (record_.empty()) {
+                output_.Write(lineBreak);
+                continue;
+            }
             CsvRecord(record_, *columns, number, name);
             output_.Write(lineBreak);
         } catch (const std::bad_alloc&) {

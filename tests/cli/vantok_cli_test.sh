@@ -162,6 +162,20 @@ check "csv: round trip byte for byte" cmp -s "$work/table.csv" "$work/table.dec.
 "$vantok" encrypt -k 37 --csv --no-header --column 2 "$work/table.csv" | head -n 1 >"$work/out"
 check "csv: --no-header converts the first record too" test "$(cat "$work/out")" = "id,$("$vantok" encrypt -k 37 -t name),memo"$'\r'
 
+# Blank lines have no fields: they are written back and are no failure.
+while IFS='|' read -r name table options; do
+    printf "$table" >"$work/blank.csv"
+    "$vantok" encrypt -k 37 --csv $options "$work/blank.csv" >"$work/blank.enc.csv" 2>"$work/errors"
+    check "csv $name: exit 0" test $? = 0
+    check "csv $name: nothing reported" test ! -s "$work/errors"
+    "$vantok" decrypt -k 37 --csv $options "$work/blank.enc.csv" >"$work/blank.dec.csv"
+    check "csv $name: round trip" cmp -s "$work/blank.csv" "$work/blank.dec.csv"
+done <<'CASES'
+blank line inside|id,name\n1,Kim\n\n2,Lee\n|--column name
+blank CR LF line at the end|id,name\r\n1,Kim\r\n\r\n|--column 2
+blank first line without a header|\n1,Kim\n|--no-header --column 2
+CASES
+
 # A byte order mark before the header is kept, and is not part of the
 # first column's name or value.
 while IFS='|' read -r options; do

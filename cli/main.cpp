@@ -124,6 +124,14 @@ void HoldClosedStandardStreams() {
     }
 }
 
+// Writes the help or the version; they too fail when the output does.
+int Show(const char* text) {
+    std::cout << text << std::flush;
+    if (std::cout) return ExitSuccess;
+    std::cerr << "vantok: cannot write the output: " << std::strerror(errno) << '\n';
+    return ExitSomeFailed;
+}
+
 int UsageError(const std::string& message) {
     std::cerr << "vantok: " << message << "\nTry 'vantok --help' for more information.\n";
     return ExitUsage;
@@ -227,11 +235,9 @@ int main(int argc, char** argv) {
                 options.strict = true;
                 break;
             case 'h':
-                std::cout << Usage;
-                return ExitSuccess;
+                return Show(Usage);
             case 'V':
-                std::cout << "vantok 1.0.0.4\n";
-                return ExitSuccess;
+                return Show("vantok 1.0.0.4\n");
             case ':':
                 return UsageError(std::string("option '") + argv[optind - 1] + "' needs a value");
             default:

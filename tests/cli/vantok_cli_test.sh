@@ -262,7 +262,12 @@ input-is-a-folder|</tmp|cannot read the input: Is a directory
 input-closed|<&-|cannot read the input: Bad file descriptor
 output-full-texts|-t x >/dev/full|cannot write the output: No space left on device
 output-closed|-t x >&-|cannot write the output: Bad file descriptor
+help-full|--help >/dev/full|cannot write the output: No space left on device
+version-closed|--version >&-|cannot write the output: Bad file descriptor
 CASES
+"$vantok" find-key --help >/dev/full 2>"$work/errors"
+check "find-key help to a full output exits 1" test $? = 1
+check "and is reported" test "$(cat "$work/errors")" = "vantok: cannot write the output: No space left on device"
 # An input that standard output appends to would be read back for ever: it
 # is refused as an input, and the file is left as it was.
 while IFS='|' read -r name input message; do

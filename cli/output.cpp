@@ -81,7 +81,16 @@ PendingFile::PendingFile(std::string path) : path_(std::move(path)) {
     if (fd_ < 0) throw SystemError("cannot create a file beside " + path_);
     // The mode a new file would get, or the one the replaced file had.
     mode_t mode = 0666;
-    if (exists) mode = existing.st_mode & 07777;
+    if (exists) {
+        mode = existing.st_mode & 07777;
+        // The owner and group too, where this user may give them (root may;
+        // others only a group of their own), so that replacing a file does
+        // not take it from its owner. Given before the mode, which a change
+        // of owner may clear bits of.
+        if (fchown(fd_, existing.st_uid, existing.st_gid) != 0) {
+            [[maybe_unused]] const int ignored = fchown(fd_, static_cast<uid_t>(-1), existing.st_gid);
+        }
+    }
     else {
         const mode_t mask = umask(0);
         umask(mask);

@@ -89,6 +89,11 @@ chmod 640 "$work/target"
 "$vantok" encrypt -k 37 -o "$work/target" "$work/a"
 check "--output: written" test "$(cat "$work/target")" = "SLbnft5SUxrFrg9/"
 check "--output: the file's mode is kept" test "$(stat -c %a "$work/target")" = 640
+if [ "$(id -u)" = 0 ]; then  # only root may give a file to another user
+    chown 65534:65534 "$work/target"
+    "$vantok" encrypt -k 37 -o "$work/target" "$work/a"
+    check "--output: the file's owner and group are kept" test "$(stat -c %u:%g "$work/target")" = 65534:65534
+fi
 while IFS='|' read -r name arguments; do
     echo "old contents" >"$work/target"
     bash -c "exec '$vantok' $arguments -o '$work/target'" </dev/null >"$work/out" 2>"$work/errors"

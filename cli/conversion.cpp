@@ -169,6 +169,13 @@ void Conversion::Csv(int fd, const std::string& name) {
         ++number;
         try {
             if (!input.Next(record_, lineBreak)) break;
+            // A byte order mark, as spreadsheets put before UTF-8 CSV, is
+            // not part of the first field: it is written back as it was.
+            constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+            if (number == 1 && std::string_view(record_).starts_with(ByteOrderMark)) {
+                output_.Write(ByteOrderMark);
+                record_.erase(0, ByteOrderMark.size());
+            }
             if (!columns) {
                 if (options_.header) {
                     columns = ResolveColumns(record_, name);
@@ -178,6 +185,12 @@ void Conversion::Csv(int fd, const std::string& name) {
                     continue;
                 }
                 columns = ResolveColumns({}, name);
+            }
+            // A blank line has no field to convert: it is written back as it
+            // was, as other CSV readers skip it.
+            if (record_.empty()) {
+                output_.Write(lineBreak);
+                continue;
             }
             CsvRecord(record_, *columns, number, name);
             output_.Write(lineBreak);

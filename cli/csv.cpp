@@ -63,24 +63,52 @@ void AppendCsvField(std::string& out, std::string_view value, bool quote) {
 
 CsvReader::CsvReader(int fd, std::function<void()> beforeRead) : lines_(fd, '\n', std::move(beforeRead)) {}
 
+namespace {
+
+// Whether a record's bytes, read up to `text`'s end, stop inside a quoted
+// field, by the grammar SplitCsvRecord follows: a quote opens a field only
+// at the field's start, and inside one a doubled quote stands for a quote.
+// A quote anywhere else is an ordinary byte (unquoted field) or a malformed
+// tail (after a closing quote), and never makes the record run on.
+// `inQuotes` says whether `text` starts inside a quoted field.
+bool EndsInsideQuotes(std::string_view text, bool inQuotes) {
+    enum { FieldStart, Unquoted, Quoted, QuoteInQuoted, AfterQuoted } state = inQuotes ? Quoted : FieldStart;
+    for (char c : text) {
+        switch (state) {
+            case FieldStart: state = c == '"' ? Quoted : c == ',' ? FieldStart : Unquoted; break;
+            case Unquoted:
+            case AfterQuoted:
+                if (c == ',') state = FieldStart;
+                break;
+            case Quoted:
+                if (c == '"') state = QuoteInQuoted;
+                break;
+            case QuoteInQuoted: state = c == '"' ? Quoted : c == ',' ? FieldStart : AfterQuoted; break;
+        }
+    }
+    return state == Quoted;
+}
+
+}  // namespace
+
 bool CsvReader::Next(std::string& record, std::string& lineBreak) {
     record.clear();
     lineBreak.clear();
     bool ended = false;
     if (!lines_.Next(record, ended)) return false;
-    // A record whose quotes do not pair up yet has a line break inside a
-    // quoted field: the next line continues it.
-    auto quotes = std::count(record.begin(), record.end(), '"');
-    while (quotes % 2 != 0 && ended) {
+    // A record that stops inside a quoted field has a line break inside
+    // that field: the next line continues it.
+    bool inQuotes = EndsInsideQuotes(record, false);
+    while (inQuotes && ended) {
         bool more = false;
         if (!lines_.Next(line_, more)) break;
         record += '\n';
         record += line_;
-        quotes += std::count(line_.begin(), line_.end(), '"');
+        inQuotes = EndsInsideQuotes(line_, true);
         ended = more;
     }
     if (ended) {
-        const bool crlf = !record.empty() && record.back() == '\r' && quotes % 2 == 0;
+        const bool crlf = !record.empty() && record.back() == '\r' && !inQuotes;
         if (crlf) record.pop_back();
         lineBreak = crlf ? "\r\n" : "\n";
     }

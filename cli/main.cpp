@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <getopt.h>
 #include <langinfo.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -60,7 +61,8 @@ constexpr const char* Usage =
     "      --no-header        with --csv: the first record is data, not a header;\n"
     "                         columns are given by number\n"
     "      --strict           stop at the first record that fails and write nothing\n"
-    "  -o, --output FILE      write to FILE instead of standard output (see below)\n"
+    "  -o, --output FILE      write to FILE instead of standard output (see below);\n"
+    "                         \"-\" is standard output\n"
     "  -h, --help             show this help and exit\n"
     "  -V, --version          show the version and exit\n"
     "\n"
@@ -122,6 +124,14 @@ void HoldClosedStandardStreams() {
     }
 }
 
+// Writes the help or the version; they too fail when the output does.
+int Show(const char* text) {
+    std::cout << text << std::flush;
+    if (std::cout) return ExitSuccess;
+    std::cerr << "vantok: cannot write the output: " << std::strerror(errno) << '\n';
+    return ExitSomeFailed;
+}
+
 int UsageError(const std::string& message) {
     std::cerr << "vantok: " << message << "\nTry 'vantok --help' for more information.\n";
     return ExitUsage;
@@ -151,6 +161,17 @@ bool CopySpool(int spool) {
     if (out.Flush()) return true;
     std::cerr << "vantok: cannot write the output: " << out.Error() << '\n';
     return false;
+}
+
+// Whether reading `in` would read what is written to `out`: they are the
+// same regular file and it already holds bytes past the reading position
+// (standard output appends to the input, say), so the run would read its
+// own results back and never end.
+bool ReadsOwnOutput(int in, int out) {
+    struct stat input{}, output{};
+    if (fstat(in, &input) != 0 || fstat(out, &output) != 0) return false;
+    if (!S_ISREG(input.st_mode) || input.st_dev != output.st_dev || input.st_ino != output.st_ino) return false;
+    return lseek(in, 0, SEEK_CUR) < output.st_size;
 }
 
 int OpenInput(const std::string& name) {
@@ -214,11 +235,9 @@ int main(int argc, char** argv) {
                 options.strict = true;
                 break;
             case 'h':
-                std::cout << Usage;
-                return ExitSuccess;
+                return Show(Usage);
             case 'V':
-                std::cout << "vantok 1.0.0.4\n";
-                return ExitSuccess;
+                return Show("vantok 1.0.0.4\n");
             case ':':
                 return UsageError(std::string("option '") + argv[optind - 1] + "' needs a value");
             default:
@@ -232,6 +251,9 @@ int main(int argc, char** argv) {
     if (!key) return UsageError("no key: give one with --key N");
     const std::vector<std::string> files(argv + optind, argv + argc);
 
+    if (outputPath && outputPath->empty()) return UsageError("an empty output file name");
+    // "-" is standard output, as "-" among the inputs is standard input.
+    if (outputPath == "-") outputPath.reset();
     if (null && csv) return UsageError("--null and --csv cannot be used together");
     if (csv) {
         options.mode = RecordMode::Csv;
@@ -240,6 +262,8 @@ int main(int argc, char** argv) {
         for (const std::string& column : options.columns) {
             const auto number = ParseColumnNumber(column);
             if (number == 0) return UsageError("column numbers start at 1");
+            const bool digits = !column.empty() && column.find_first_not_of("0123456789") == std::string::npos;
+            if (digits && !number) return UsageError("column number '" + column + "' is too large");
             if (!number && !options.header) {
                 return UsageError("column '" + column + "': with --no-header, columns are given by number");
             }
@@ -281,8 +305,15 @@ int main(int argc, char** argv) {
     Output output(pending ? pending->Fd() : spool >= 0 ? spool : STDOUT_FILENO);
     Conversion conversion(*cipher, output, options);
 
+    const auto convert = [&](int fd, const std::string& name) {
+        if (ReadsOwnOutput(fd, output.Fd())) {
+            conversion.Unopened(name.empty() ? "standard input" : name, "input file is output file");
+        } else {
+            conversion.Input(fd, name);
+        }
+    };
     for (std::size_t i = 0; i < texts.size() && conversion.GoingOn(); ++i) conversion.Text(texts[i], i + 1);
-    if (files.empty() && texts.empty()) conversion.Input(STDIN_FILENO, "");
+    if (files.empty() && texts.empty()) convert(STDIN_FILENO, "");
     for (const std::string& file : files) {
         if (!conversion.GoingOn()) break;
         const int fd = OpenInput(file);
@@ -290,7 +321,7 @@ int main(int argc, char** argv) {
             conversion.Unopened(file, std::strerror(errno));
             continue;
         }
-        conversion.Input(fd, file == "-" ? "" : file);
+        convert(fd, file == "-" ? "" : file);
         if (fd != STDIN_FILENO) close(fd);
     }
 
@@ -303,7 +334,7 @@ int main(int argc, char** argv) {
     }
     if (pending) {
         if (!conversion.Complete()) {
-            std::cerr << "vantok: " << *outputPath << " is left as it was\n";
+            if (pending->Replaces()) std::cerr << "vantok: " << *outputPath << " is left as it was\n";
             return ExitSomeFailed;
         }
         try {

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <system_error>
 #include <utility>
@@ -56,14 +57,40 @@ std::system_error SystemError(const std::string& what) {
 }  // namespace
 
 PendingFile::PendingFile(std::string path) : path_(std::move(path)) {
+    // The file a symbolic link points to is the one replaced; renaming over
+    // the link would put a file in its place and leave its target as it was.
+    if (char* target = realpath(path_.c_str(), nullptr)) {
+        path_ = target;
+        std::free(target);
+    }
+    struct stat existing{};
+    const bool exists = stat(path_.c_str(), &existing) == 0;
+    if (exists && S_ISDIR(existing.st_mode)) {
+        throw std::system_error(std::make_error_code(std::errc::is_a_directory), "cannot write to " + path_);
+    }
+    if (exists && !S_ISREG(existing.st_mode)) {
+        // Renaming over /dev/null would put a regular file in its place.
+        fd_ = open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd_ < 0) throw SystemError("cannot open " + path_);
+        direct_ = true;
+        return;
+    }
     temporary_ = path_ + ".vantok-XXXXXX";
     if (temporary_.size() >= sizeof pendingPath) throw std::system_error(std::make_error_code(std::errc::filename_too_long), path_);
     fd_ = mkstemp(temporary_.data());
     if (fd_ < 0) throw SystemError("cannot create a file beside " + path_);
     // The mode a new file would get, or the one the replaced file had.
-    struct stat existing{};
     mode_t mode = 0666;
-    if (stat(path_.c_str(), &existing) == 0) mode = existing.st_mode & 07777;
+    if (exists) {
+        mode = existing.st_mode & 07777;
+        // The owner and group too, where this user may give them (root may;
+        // others only a group of their own), so that replacing a file does
+        // not take it from its owner. Given before the mode, which a change
+        // of owner may clear bits of.
+        if (fchown(fd_, existing.st_uid, existing.st_gid) != 0) {
+            [[maybe_unused]] const int ignored = fchown(fd_, static_cast<uid_t>(-1), existing.st_gid);
+        }
+    }
     else {
         const mode_t mask = umask(0);
         umask(mask);
@@ -77,11 +104,16 @@ PendingFile::PendingFile(std::string path) : path_(std::move(path)) {
 
 PendingFile::~PendingFile() {
     if (fd_ >= 0) close(fd_);
-    if (!committed_) unlink(temporary_.c_str());
+    if (!committed_ && !direct_) unlink(temporary_.c_str());
     pendingSet = 0;
 }
 
 void PendingFile::Commit() {
+    if (direct_) {
+        if (close(std::exchange(fd_, -1)) != 0) throw SystemError(path_);
+        committed_ = true;
+        return;
+    }
     if (fsync(fd_) != 0) throw SystemError(path_);
     const int fd = std::exchange(fd_, -1);
     if (close(fd) != 0) throw SystemError(path_);

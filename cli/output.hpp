@@ -39,16 +39,23 @@ private:
 // A file written under a temporary name beside its final name and renamed
 // into place by Commit(). Until then, and if the program is interrupted
 // (SIGINT, SIGTERM, SIGHUP, SIGPIPE), the file at the final name is left as
-// it was and the temporary file is removed.
+// it was and the temporary file is removed. A symbolic link stands for the
+// file it points to, which is the one replaced. A device or a FIFO (such as
+// /dev/null) cannot be replaced, nor kept as it was: it is written to
+// directly.
 class PendingFile {
 public:
-    // Throws std::system_error when the temporary file cannot be made.
+    // Throws std::system_error when the temporary file cannot be made, when
+    // `path` is a folder, and when a device or FIFO cannot be opened.
     explicit PendingFile(std::string path);
     ~PendingFile();
     PendingFile(const PendingFile&) = delete;
     PendingFile& operator=(const PendingFile&) = delete;
 
     int Fd() const { return fd_; }
+    // Whether the file is replaced on Commit(), and so left as it was
+    // without it; not so for a device or a FIFO.
+    bool Replaces() const { return !direct_; }
     // Makes the data durable and renames the file into place. Throws
     // std::system_error on failure; the temporary file is then removed.
     void Commit();
@@ -58,6 +65,7 @@ private:
     std::string temporary_;
     int fd_ = -1;
     bool committed_ = false;
+    bool direct_ = false;  // written in place: a device or a FIFO
 };
 
 #endif  // VANTOK_CLI_OUTPUT_HPP

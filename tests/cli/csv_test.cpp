@@ -71,29 +71,57 @@ TEST(Csv, QuotesAFieldOnlyWhenItMust) {
     }
 }
 
+// The records CsvReader reads from `file`, with their line breaks.
+struct Read {
+    std::vector<std::string> records, lineBreaks;
+};
+
+Read ReadAll(const std::string& file) {
+    int fds[2];
+    Read read;
+    if (pipe(fds) != 0) return read;
+    if (write(fds[1], file.data(), file.size()) != static_cast<ssize_t>(file.size())) ADD_FAILURE() << "short write";
+    close(fds[1]);
+    CsvReader reader(fds[0], [] {});
+    std::string record, lineBreak;
+    while (reader.Next(record, lineBreak)) {
+        read.records.push_back(record);
+        read.lineBreaks.push_back(lineBreak);
+    }
+    close(fds[0]);
+    return read;
+}
+
 TEST(Csv, ReadsWholeRecordsAndTheirLineBreaks) {
     const std::string file =
         "name,note\r\n"
         "\"Kim\",\"two\r\nlines\"\r\n"
         "Lee,\"a \"\"quoted\"\" word\"\n"
         "last,without a line break";
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    ASSERT_EQ(write(fds[1], file.data(), file.size()), static_cast<ssize_t>(file.size()));
-    close(fds[1]);
-    CsvReader reader(fds[0], [] {});
-    std::vector<std::string> records, lineBreaks;
-    std::string record, lineBreak, rebuilt;
-    while (reader.Next(record, lineBreak)) {
-        records.push_back(record);
-        lineBreaks.push_back(lineBreak);
-        rebuilt += record + lineBreak;
-    }
-    close(fds[0]);
-    EXPECT_EQ(records, (std::vector<std::string>{"name,note", "\"Kim\",\"two\r\nlines\"",
-                                                 "Lee,\"a \"\"quoted\"\" word\"", "last,without a line break"}));
-    EXPECT_EQ(lineBreaks, (std::vector<std::string>{"\r\n", "\r\n", "\n", ""}));
+    const Read read = ReadAll(file);
+    EXPECT_EQ(read.records, (std::vector<std::string>{"name,note", "\"Kim\",\"two\r\nlines\"",
+                                                      "Lee,\"a \"\"quoted\"\" word\"", "last,without a line break"}));
+    EXPECT_EQ(read.lineBreaks, (std::vector<std::string>{"\r\n", "\r\n", "\n", ""}));
+    std::string rebuilt;
+    for (std::size_t i = 0; i < read.records.size(); ++i) rebuilt += read.records[i] + read.lineBreaks[i];
     EXPECT_EQ(rebuilt, file);
+}
+
+TEST(Csv, AQuoteThatOpensNoFieldDoesNotJoinRecords) {
+    // Only a quote at a field's start opens a quoted field; one inside an
+    // unquoted field, or after a closing quote, is a byte of that field, and
+    // the line break after it ends the record.
+    const struct {
+        std::string file;
+        std::vector<std::string> records;
+    } cases[] = {
+        {"5\" pipe,x\nnext,y\n", {"5\" pipe,x", "next,y"}},
+        {"ab\"cd,x\r\nnext,y\r\n", {"ab\"cd,x", "next,y"}},
+        {"\"x\"y\",z\nnext,y\n", {"\"x\"y\",z", "next,y"}},
+        {"a,\"one \"\"\nand two\",b\nnext\n", {"a,\"one \"\"\nand two\",b", "next"}},
+        {"\"unclosed,x\nmore\n", {"\"unclosed,x\nmore"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ReadAll(c.file).records, c.records) << c.file;
 }
 
 }  // namespace

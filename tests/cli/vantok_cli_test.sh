@@ -89,6 +89,11 @@ chmod 640 "$work/target"
 "$vantok" encrypt -k 37 -o "$work/target" "$work/a"
 check "--output: written" test "$(cat "$work/target")" = "SLbnft5SUxrFrg9/"
 check "--output: the file's mode is kept" test "$(stat -c %a "$work/target")" = 640
+if [ "$(id -u)" = 0 ]; then  # only root may give a file to another user
+    chown 65534:65534 "$work/target"
+    "$vantok" encrypt -k 37 -o "$work/target" "$work/a"
+    check "--output: the file's owner and group are kept" test "$(stat -c %u:%g "$work/target")" = 65534:65534
+fi
 while IFS='|' read -r name arguments; do
     echo "old contents" >"$work/target"
     bash -c "exec '$vantok' $arguments -o '$work/target'" </dev/null >"$work/out" 2>"$work/errors"
@@ -116,6 +121,30 @@ exec 4>&-
 check "--output interrupted: the file is left as it was" test "$(cat "$work/target")" = "old contents"
 check "--output interrupted: no temporary file" test -z "$(ls "$work" | grep 'target.vantok-')"
 
+# --output to what is not a plain file: a symbolic link's target is
+# replaced and the link kept; a FIFO (or a device, such as /dev/null) is
+# written to, never replaced by a file; a folder is refused before reading.
+echo "old contents" >"$work/linked"
+ln -s linked "$work/link"
+"$vantok" encrypt -k 37 -o "$work/link" "$work/a"
+check "--output to a link: still a link" test -L "$work/link"
+check "--output to a link: its target is replaced" test "$(cat "$work/linked")" = "SLbnft5SUxrFrg9/"
+mkfifo "$work/fifo"
+timeout 10 cat "$work/fifo" >"$work/from-fifo" &
+fifo_reader=$!
+timeout 10 "$vantok" encrypt -k 37 -o "$work/fifo" "$work/a"
+check "--output to a FIFO: exit 0" test $? = 0
+wait "$fifo_reader"
+check "--output to a FIFO: still a FIFO" test -p "$work/fifo"
+check "--output to a FIFO: written through it" test "$(cat "$work/from-fifo")" = "SLbnft5SUxrFrg9/"
+check "--output -: standard output" test "$(cd "$work" && "$vantok" encrypt -k 37 -o - a)" = "SLbnft5SUxrFrg9/"
+check "--output -: no file named -" test ! -e "$work/-"
+mkdir "$work/folder"
+"$vantok" encrypt -k 37 -o "$work/folder" <&- 2>"$work/errors"
+check "--output to a folder: exit 1" test $? = 1
+check "--output to a folder: says so, before reading" test "$(cat "$work/errors")" = \
+    "vantok: cannot write to $(realpath "$work/folder"): Is a directory"
+
 # --strict writes nothing when a record fails; without it the others convert.
 printf 'UQ==\nabcde\nUQ==\n' | "$vantok" decrypt -k 37 --strict >"$work/out" 2>"$work/errors"
 check "--strict: exit 1" test $? = 1
@@ -138,6 +167,35 @@ check "csv: round trip byte for byte" cmp -s "$work/table.csv" "$work/table.dec.
 "$vantok" encrypt -k 37 --csv --no-header --column 2 "$work/table.csv" | head -n 1 >"$work/out"
 check "csv: --no-header converts the first record too" test "$(cat "$work/out")" = "id,$("$vantok" encrypt -k 37 -t name),memo"$'\r'
 
+# Blank lines have no fields: they are written back and are no failure.
+while IFS='|' read -r name table options; do
+    printf "$table" >"$work/blank.csv"
+    "$vantok" encrypt -k 37 --csv $options "$work/blank.csv" >"$work/blank.enc.csv" 2>"$work/errors"
+    check "csv $name: exit 0" test $? = 0
+    check "csv $name: nothing reported" test ! -s "$work/errors"
+    "$vantok" decrypt -k 37 --csv $options "$work/blank.enc.csv" >"$work/blank.dec.csv"
+    check "csv $name: round trip" cmp -s "$work/blank.csv" "$work/blank.dec.csv"
+done <<'CASES'
+blank line inside|id,name\n1,Kim\n\n2,Lee\n|--column name
+blank CR LF line at the end|id,name\r\n1,Kim\r\n\r\n|--column 2
+blank first line without a header|\n1,Kim\n|--no-header --column 2
+CASES
+
+# A byte order mark before the header is kept, and is not part of the
+# first column's name or value.
+while IFS='|' read -r options; do
+    printf '\xef\xbb\xbfname,x\nKim,1\n' >"$work/bom.csv"
+    "$vantok" encrypt -k 37 --csv $options "$work/bom.csv" >"$work/bom.enc.csv" 2>"$work/errors"
+    check "csv BOM, $options: exit 0" test $? = 0
+    check "csv BOM, $options: kept" test "$(head -c 3 "$work/bom.enc.csv" | od -An -tx1 | tr -d ' ')" = efbbbf
+    "$vantok" decrypt -k 37 --csv $options "$work/bom.enc.csv" >"$work/bom.dec.csv" 2>>"$work/errors"
+    check "csv BOM, $options: round trip" cmp -s "$work/bom.csv" "$work/bom.dec.csv"
+done <<'CASES'
+--column name
+--column 1
+--no-header --column 1
+CASES
+
 # A field that fails keeps its value and is reported; the others convert.
 printf 'id,name\n1,x8RrtR5j\n2,abcde\n3,x8RrtR5j\n' >"$work/bad.csv"
 "$vantok" decrypt -k 37 --csv --column name "$work/bad.csv" >"$work/out" 2>"$work/errors"
@@ -159,9 +217,12 @@ done <<'CASES'
 encrypt -k 1 --column 2|--column needs --csv
 encrypt -k 1 --csv|--csv needs at least one --column
 encrypt -k 1 --csv --column 0|column numbers start at 1
+encrypt -k 1 --csv --column 18446744073709551616|column number '18446744073709551616' is too large
+encrypt -k 1 --csv --no-header --column 99999999999999999999|column number '99999999999999999999' is too large
 encrypt -k 1 --csv --no-header --column name|column 'name': with --no-header, columns are given by number
 encrypt -k 1 --csv -z --column 1|--null and --csv cannot be used together
 encrypt -k 1 --csv --column 1 -t x|--text cannot be used with --csv
+encrypt -k 1 -o '' -t x|an empty output file name
 CASES
 
 # Characters and results that cannot be converted.
@@ -214,6 +275,23 @@ input-is-a-folder|</tmp|cannot read the input: Is a directory
 input-closed|<&-|cannot read the input: Bad file descriptor
 output-full-texts|-t x >/dev/full|cannot write the output: No space left on device
 output-closed|-t x >&-|cannot write the output: Bad file descriptor
+help-full|--help >/dev/full|cannot write the output: No space left on device
+version-closed|--version >&-|cannot write the output: Bad file descriptor
+CASES
+"$vantok" find-key --help >/dev/full 2>"$work/errors"
+check "find-key help to a full output exits 1" test $? = 1
+check "and is reported" test "$(cat "$work/errors")" = "vantok: cannot write the output: No space left on device"
+# An input that standard output appends to would be read back for ever: it
+# is refused as an input, and the file is left as it was.
+while IFS='|' read -r name input message; do
+    printf 'hello\n' >"$work/own"
+    (cd "$work" && timeout 10 bash -c "exec '$vantok' encrypt -k 1 $input >>own") 2>"$work/errors"
+    check "$name exits 1" test $? = 1
+    check "$name is reported" test "$(cat "$work/errors")" = "vantok: $message"
+    check "$name leaves the file as it was" test "$(cat "$work/own")" = hello
+done <<'CASES'
+input-appended-to|own|own: input file is output file
+standard-input-appended-to|<own|standard input: input file is output file
 CASES
 seq 1 100000 | "$vantok" encrypt -k 1 >/dev/full 2>"$work/errors"
 check "a filter's full output exits 1" test "${PIPESTATUS[1]}" = 1

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <clocale>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <new>
@@ -295,9 +296,12 @@ int main(int argc, char** argv) {
         return ExitSomeFailed;
     }
     if (!outputPath && options.strict) {
-        spool = open(P_tmpdir, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        // In $TMPDIR, as temporary files go, else the system's folder.
+        const char* tmpdir = std::getenv("TMPDIR");
+        const std::string folder = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : P_tmpdir;
+        spool = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
         if (spool < 0) {
-            std::cerr << "vantok: cannot make a temporary file in " << P_tmpdir << ": " << std::strerror(errno)
+            std::cerr << "vantok: cannot make a temporary file in " << folder << ": " << std::strerror(errno)
                       << '\n';
             return ExitSomeFailed;
         }

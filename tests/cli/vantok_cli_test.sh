@@ -151,6 +151,8 @@ check "--strict: exit 1" test $? = 1
 check "--strict: nothing written" test ! -s "$work/out"
 check "--strict: the failure is named" test "$(cat "$work/errors")" = "vantok: line 2: Base64: Incorrect string format"
 check "--strict: all good, all written" test "$(printf 'UQ==\n' | "$vantok" decrypt -k 37 --strict)" = "Q"
+printf 'UQ==\n' | TMPDIR=$work/nosuch "$vantok" decrypt -k 37 --strict >"$work/out" 2>"$work/errors"
+check "--strict keeps its results in \$TMPDIR" grep -qx "vantok: cannot make a temporary file in $work/nosuch: No such file or directory" "$work/errors"
 
 # CSV: only the chosen columns change; every other byte stays as it was.
 # The cases are RFC 4180's: quoted fields, doubled quotes, line breaks

@@ -42,15 +42,18 @@ running() {  # pid name [log]: fails the test, showing the log, when the program
 # first, and that is shared by every root in this network namespace (a
 # chroot, a container): a display another root's X server holds would send
 # our clients there. So the number is one whose lock file and abstract
-# socket are both free.
+# socket are both free, tried from a random place so that two runs starting
+# at once seldom pick the same one.
 display=""
-for n in $(seq 100 199); do
+first=$((RANDOM % 900))
+for i in $(seq 0 899); do
+    n=$((100 + (first + i) % 900))
     [ -e "/tmp/.X$n-lock" ] && continue
     grep -q "@/tmp/.X11-unix/X$n\$" /proc/net/unix 2>/dev/null && continue
     display=$n
     break
 done
-[ -n "$display" ] || fail "no free X display number between 100 and 199"
+[ -n "$display" ] || fail "no free X display number between 100 and 999"
 Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp 2>"$work/xvfb.log" &
 xvfb_pid=$!
 pids+=($xvfb_pid)

@@ -1,13 +1,22 @@
 // The reference kernels, in plain C++: one group of three bytes at a time,
 // kept in registers between the cipher and the codec.
 #include <array>
-#include <cstring>
 
+#include "arch/encode_group.hpp"
 #include "base64.hpp"
 #include "kernels.hpp"
 #include "key_register.hpp"
 
-namespace vantok::scalar {
+namespace vantok {
+
+constexpr std::array<std::array<char, 2>, 4096> CharacterPairs = [] {
+    std::array<std::array<char, 2>, 4096> pairs{};
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+        pairs[i] = {Base64Alphabet[i >> 6], Base64Alphabet[i & 63]};
+    return pairs;
+}();
+
+namespace scalar {
 namespace {
 
 // Character value for every byte: the alphabet's index, 63 for the rest.
@@ -26,20 +35,6 @@ unsigned DecodeGroup(const char* in) {
         return unsigned{DecodeTable[static_cast<unsigned char>(c)]};
     };
     return value(in[0]) << 18 | value(in[1]) << 12 | value(in[2]) << 6 | value(in[3]);
-}
-
-// The two characters of every 12-bit value, so that a group takes two
-// lookups rather than four.
-constexpr std::array<std::array<char, 2>, 4096> CharacterPairs = [] {
-    std::array<std::array<char, 2>, 4096> pairs{};
-    for (std::size_t i = 0; i < pairs.size(); ++i)
-        pairs[i] = {Base64Alphabet[i >> 6], Base64Alphabet[i & 63]};
-    return pairs;
-}();
-
-void EncodeGroup(unsigned triple, char* out) {
-    std::memcpy(out, CharacterPairs[triple >> 12].data(), 2);
-    std::memcpy(out + 2, CharacterPairs[triple & 0xfff].data(), 2);
 }
 
 std::uint8_t DecipherByte(std::uint8_t c, std::uint16_t& key) {
@@ -125,4 +120,5 @@ void EncipherLanes(const std::uint8_t* bytes, std::size_t steps, std::uint16_t* 
 
 const Kernels kernels{"scalar", Encrypt, Decrypt, EncipherLanes};
 
-}  // namespace vantok::scalar
+}  // namespace scalar
+}  // namespace vantok

@@ -19,27 +19,24 @@ const Kernels& ChooseKernels() {
 
 }  // namespace detail
 
-bool IsSupported(Path path) {
-    // The compiler's runtime checks the processor's feature flags and that
-    // the operating system saves the wider registers.
+CpuFeatures ProcessorFeatures() {
+    // The compiler's runtime reads the processor's feature flags and checks
+    // that the operating system saves the wider registers.
     __builtin_cpu_init();
-    switch (path) {
-        case Path::Scalar:
-            return true;
-        case Path::Avx2:
-            return __builtin_cpu_supports("avx2");
-        case Path::Avx512:
-            return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                   __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi");
-    }
-    return false;
+    const auto bit = [](bool present, CpuFeatures feature) { return present ? feature : 0; };
+    return bit(__builtin_cpu_supports("avx2"), feature::Avx2) |
+           bit(__builtin_cpu_supports("avx512f"), feature::Avx512F) |
+           bit(__builtin_cpu_supports("avx512bw"), feature::Avx512Bw) |
+           bit(__builtin_cpu_supports("avx512vl"), feature::Avx512Vl) |
+           bit(__builtin_cpu_supports("avx512vbmi"), feature::Avx512Vbmi);
+}
+
+bool IsSupported(Path path) {
+    return CanRun(path, ProcessorFeatures());
 }
 
 Path FastestPath() {
-    for (auto path = AllPaths.rbegin(); path != AllPaths.rend(); ++path) {
-        if (IsSupported(*path)) return *path;
-    }
-    return Path::Scalar;
+    return FastestPathFor(ProcessorFeatures());
 }
 
 const Kernels& KernelsOf(Path path) {

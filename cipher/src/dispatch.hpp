@@ -5,23 +5,22 @@
 #ifndef VANTOK_DISPATCH_HPP
 #define VANTOK_DISPATCH_HPP
 
-#include <array>
 #include <atomic>
 
 #include "kernels.hpp"
+#include "path_choice.hpp"
 
 namespace vantok {
 
-enum class Path { Scalar, Avx2, Avx512 };
+// The features this processor reports, as far as the operating system
+// saves the registers they use.
+CpuFeatures ProcessorFeatures();
 
-// Slowest first.
-inline constexpr std::array AllPaths = {Path::Scalar, Path::Avx2, Path::Avx512};
-
-// Whether this processor (and the operating system) can run `path`.
+// Whether this processor can run `path`: CanRun(path, ProcessorFeatures()).
 bool IsSupported(Path path);
 
-// The fastest path this processor can run: the one in use unless UsePath
-// says otherwise.
+// The fastest path this processor can run, FastestPathFor(ProcessorFeatures()):
+// the one in use unless UsePath says otherwise.
 Path FastestPath();
 
 // The kernels of `path`, whether or not the processor supports them.

@@ -91,6 +91,23 @@ TEST(DecodeBase64, ReencodingNormalisesTheText) {
     }
 }
 
+// How many bytes a text carries: only the last group's third and fourth
+// characters count as padding, the third first; "=" anywhere else carries
+// data like any other character.
+TEST(DecodeBase64, OnlyTheLastGroupsPaddingShortensTheText) {
+    const struct {
+        std::string text;
+        std::size_t bytes;
+    } cases[] = {
+        {"Zm9v", 3},     {"Zm9=", 2},     {"Zg==", 1},     {"Zg=A", 1},     {"A==A", 1},
+        {"====", 1},     {"==A=", 2},     {"=AAA", 3},     {"A=AA", 3},     {"Zg==Zg==", 4},
+        {"Zm9=Zm9v", 6}, {"Zg=AZm9=", 5}, {"AAAA====", 4}, {"AAAAAA=A", 4},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DecodedLength(c.text), c.bytes) << "text \"" << c.text << '"';
+    }
+}
+
 TEST(DecodeBase64, RefusesLengthsThatAreNotMultiplesOfFour) {
     for (const std::string text : {"A", "AA", "AAA", "AAAAA", "AAAAAAA", "Zg==Z", "=="}) {
         try {

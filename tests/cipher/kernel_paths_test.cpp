@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <map>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -80,6 +83,30 @@ std::uint16_t RandomKey(std::mt19937& rng) {
     return static_cast<std::uint16_t>(rng());
 }
 
+// Decoding and deciphering written out from their definitions, with none of
+// the library's tables or register helpers: every character outside the
+// alphabet reads as 63, each group of four gives three bytes, and each byte
+// is XORed with the register's high byte before the register steps with it.
+std::string DecryptWrittenOut(const std::string& text, std::uint16_t key) {
+    const auto value = [](unsigned char c) -> unsigned {
+        if (c >= 'A' && c <= 'Z') return c - 'A';
+        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+        if (c >= '0' && c <= '9') return c - '0' + 52;
+        return c == '+' ? 62 : 63;
+    };
+    std::string plain;
+    unsigned k = key;
+    for (std::size_t at = 0; at + 4 <= text.size(); at += 4) {
+        const unsigned bits = value(text[at]) << 18 | value(text[at + 1]) << 12 |
+                              value(text[at + 2]) << 6 | value(text[at + 3]);
+        for (const unsigned c : {bits >> 16, bits >> 8 & 0xff, bits & 0xff}) {
+            plain += static_cast<char>(c ^ k >> 8);
+            k = ((k + c) * 0x0691 + 0x0813) & 0xffff;
+        }
+    }
+    return plain;
+}
+
 }  // namespace
 
 // Test failures name the path rather than its bytes.
@@ -147,7 +174,8 @@ TEST_P(KernelPath, DecryptMatchesScalar) {
 
 // Every byte value in every position of a text long enough for a path's
 // main loop and its end, so no character can hide behind random sampling.
-// A byte read differently deciphers differently, so Decrypt shows it.
+// A byte read differently deciphers differently, so Decrypt shows it. Held
+// to the written-out decryption, so that the scalar path is checked too.
 TEST_P(KernelPath, DecryptReadsEveryByteValueAlike) {
     constexpr std::size_t groups = 40;
     std::mt19937 texts(40);
@@ -157,11 +185,9 @@ TEST_P(KernelPath, DecryptReadsEveryByteValueAlike) {
         const char original = text[position];
         for (int value = 0; value < 256; ++value) {
             text[position] = static_cast<char>(value);
-            std::uint8_t expected[3 * groups], actual[3 * groups];
-            reference().decrypt(text.data(), groups, 0x5a5a, expected, 3 * groups);
+            std::uint8_t actual[3 * groups];
             kernels().decrypt(text.data(), groups, 0x5a5a, actual, 3 * groups);
-            ASSERT_EQ(std::string(actual, actual + 3 * groups),
-                      std::string(expected, expected + 3 * groups))
+            ASSERT_EQ(std::string(actual, actual + 3 * groups), DecryptWrittenOut(text, 0x5a5a))
                 << "byte " << value << " at " << position;
         }
         text[position] = original;
@@ -258,15 +284,63 @@ INSTANTIATE_TEST_SUITE_P(EveryPath, KernelPath, testing::ValuesIn(AllPaths),
                              return std::string(KernelsOf(info.param).name);
                          });
 
-// The tests above put the fastest path back when they finish.
-TEST(Dispatch, UsesTheFastestPathTheProcessorRuns) {
-    Path fastest = Path::Scalar;
-    for (Path path : AllPaths) {
-        if (IsSupported(path)) fastest = path;
+// Each path runs on exactly the processors that have every feature its
+// kernels are compiled for, and the fastest of those is chosen.
+TEST(PathChoice, FollowsTheFeaturesEachPathNeeds) {
+    using namespace feature;
+    constexpr CpuFeatures Avx512 = Avx512F | Avx512Bw | Avx512Vl | Avx512Vbmi;
+    const struct {
+        const char* processor;
+        CpuFeatures features;
+        Path fastest;
+    } rows[] = {
+        {"no vector features", 0, Path::Scalar},
+        {"AVX2", Avx2, Path::Avx2},
+        {"AVX2 and AVX-512 with VBMI", Avx2 | Avx512, Path::Avx512},
+        {"every feature bit", ~CpuFeatures{0}, Path::Avx512},
+        {"AVX-512 without VBMI", Avx2 | Avx512F | Avx512Bw | Avx512Vl, Path::Avx2},
+        {"AVX-512 without BW", Avx2 | Avx512F | Avx512Vl | Avx512Vbmi, Path::Avx2},
+        {"AVX-512 without VL", Avx2 | Avx512F | Avx512Bw | Avx512Vbmi, Path::Avx2},
+        {"AVX-512 without F", Avx2 | Avx512Bw | Avx512Vl | Avx512Vbmi, Path::Avx2},
+        {"AVX-512 without AVX2", Avx512, Path::Scalar},
+        {"VBMI alone", Avx512Vbmi, Path::Scalar},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(FastestPathFor(row.features), row.fastest) << row.processor;
+        for (const Path path : AllPaths) {
+            EXPECT_EQ(CanRun(path, row.features), path <= row.fastest)
+                << row.processor << ", path " << KernelsOf(path).name;
+        }
     }
-    EXPECT_EQ(FastestPath(), fastest);
-    EXPECT_EQ(&ActiveKernels(), &KernelsOf(fastest));
-    EXPECT_TRUE(IsSupported(Path::Scalar));
+}
+
+// The features the processor reports, as Linux lists them in /proc/cpuinfo
+// (it leaves out those whose registers it does not save).
+CpuFeatures FeaturesListedByTheKernel() {
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(cpuinfo, line) && line.rfind("flags", 0) != 0) {
+    }
+    std::istringstream flags(line.substr(line.find(':') + 1));
+    const std::map<std::string, CpuFeatures> names = {
+        {"avx2", feature::Avx2},         {"avx512f", feature::Avx512F},
+        {"avx512bw", feature::Avx512Bw}, {"avx512vl", feature::Avx512Vl},
+        {"avx512vbmi", feature::Avx512Vbmi},
+    };
+    CpuFeatures features = 0;
+    for (std::string flag; flags >> flag;) {
+        if (const auto known = names.find(flag); known != names.end()) features |= known->second;
+    }
+    return features;
+}
+
+// Run on its own (as ctest runs every test), this sees the kernels that the
+// first call chose.
+TEST(Dispatch, RunsThePathChosenForThisProcessorsFeatures) {
+    ASSERT_TRUE(std::ifstream("/proc/cpuinfo")) << "no /proc/cpuinfo to compare with";
+    EXPECT_EQ(ProcessorFeatures(), FeaturesListedByTheKernel());
+    EXPECT_EQ(&ActiveKernels(), &KernelsOf(FastestPathFor(ProcessorFeatures())))
+        << "running the " << ActiveKernels().name << " kernels";
 }
 
 }  // namespace

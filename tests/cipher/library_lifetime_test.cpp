@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <future>
 #include <new>
@@ -102,6 +103,22 @@ TEST(ResultStorage, EndedThreadsGiveTheirMemoryBack) {
     }
     // Each thread held 2.4 MiB of results; at most one's worth may stay.
     EXPECT_LT(LiveHeapBytes(), before + (1 << 20)) << "after " << Threads << " threads";
+}
+
+// A thread that once had large results and now has small ones gives the
+// large results' memory back rather than keeping it while it lives.
+TEST(ResultStorage, SmallResultsAfterLargeOnesGiveTheMemoryBack) {
+    Library library;
+    const std::string largeText(4 << 20, 'l');     // its cipher text is 5.3 MiB
+    const std::string largeCipher(4 << 20, 'A');   // decodes to 3 MiB
+    EXPECT_STREQ(library.Encrypt(Hello, 37), HelloCipher);  // sets the thread's storage up
+    const std::size_t before = LiveHeapBytes();
+    EXPECT_EQ(std::strlen(library.Encrypt(largeText.c_str(), 5)), (4u << 20) / 3 * 4 + 4);
+    library.Decrypt(largeCipher.c_str(), 5);
+    ASSERT_GT(LiveHeapBytes(), before + (8 << 20)) << "the large results were not counted";
+    EXPECT_STREQ(library.Encrypt(Hello, 37), HelloCipher);
+    EXPECT_STREQ(library.Decrypt(HelloCipher, 37), Hello);
+    EXPECT_LT(LiveHeapBytes(), before + (1 << 20)) << "after two small results";
 }
 
 TEST(ResultStorage, UnloadingGivesBackTheMemoryOfEveryThread) {

@@ -40,11 +40,12 @@ TEST(Threads, ConcurrentCallsEachGetTheirOwnResult) {
             for (int round = 0; round < Rounds; ++round) {
                 for (std::size_t i = t; i < cases.size() + t; ++i) {
                     const Case& c = cases[i % cases.size()];
-                    const char* cipher = lib.Encrypt(c.text.c_str(), c.key);
-                    if (c.cipher != cipher) ++failures;
-                    // The cipher text is still intact while it is decrypted.
-                    const char* plain = lib.Decrypt(cipher, c.key);
-                    if (c.text != plain || c.cipher != cipher) ++failures;
+                    // Each result is copied before the thread's next call,
+                    // as long as a result is sure to stay valid.
+                    const std::string cipher = lib.Encrypt(c.text.c_str(), c.key);
+                    if (cipher != c.cipher) ++failures;
+                    const std::string plain = lib.Decrypt(cipher.c_str(), c.key);
+                    if (plain != c.text) ++failures;
                 }
             }
         });

@@ -416,5 +416,14 @@ if command -v man >/dev/null; then
     check "manual page reads" bash -c "man -l '$prefix/share/man/man1/vantok.1' 2>/dev/null | grep -q 'FAILED LINES'"
 fi
 
+# A cipher text with "=" in odd places: only the last group's third and
+# fourth characters are padding. With key 37 these results hold no line
+# break, so each is its byte count plus the line's end.
+for row in "Zg=A 1" "Zm9= 2" "Zg==Zg== 4"; do
+    read -r text count <<<"$row"
+    check "padding: $text carries $count bytes" \
+        test "$("$vantok" decrypt --charset raw -k 37 -t "$text" | wc -c)" = $((count + 1))
+done
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

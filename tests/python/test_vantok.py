@@ -256,5 +256,14 @@ class VantokMainTest(unittest.TestCase):
         self.assertEqual(result.stderr, f"python -m vantok: cannot run {tool}: Exec format error\n")
 
 
+# A cipher text with "=" in odd places: only the last group's third and
+# fourth characters are padding, so these results are 1, 2 and 4 bytes long.
+class VantokPaddingTest(unittest.TestCase):
+    def test_only_the_last_groups_padding_shortens_the_result(self):
+        for cipher, count in ((b"Zg=A", 1), (b"Zm9=", 2), (b"Zg==Zg==", 4)):
+            with self.subTest(cipher=cipher):
+                self.assertEqual(len(vantok.decrypt(cipher, 37)), count)
+                self.assertEqual([len(plain) for plain in vantok.decrypt_many([cipher], 37)], [count])
+
 if __name__ == "__main__":
     unittest.main()

@@ -79,9 +79,16 @@ private slots:
     }
 
     void layoutBindsEveryValue() {
-        // The offscreen platform draws no frame: outer and client size agree.
+        // The stored left, top, width and height are those of the outer
+        // frame. The offscreen platform gives a framed window a frame of its
+        // own (2 pixels on each side), so the client area is the outer size
+        // less that frame.
         const double s = form->ScaleFactor();
+        const QMargins frame = form->windowHandle()->frameMargins();
+        QVERIFY2(frame.left() > 0 && frame.top() > 0 && frame.right() > 0 && frame.bottom() > 0,
+                 "the platform reports no frame, so outer and client size cannot be told apart");
         QCOMPARE(form->frameGeometry(), QRect(225, 410, qRound(544 * s), qRound(336 * s)));
+        QCOMPARE(form->geometry(), form->frameGeometry() - frame);
         const struct {
             QWidget* widget;
             QRect stored;

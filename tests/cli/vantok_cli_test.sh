@@ -425,5 +425,98 @@ for row in "Zg=A 1" "Zm9= 2" "Zg==Zg== 4"; do
         test "$("$vantok" decrypt --charset raw -k 37 -t "$text" | wc -c)" = $((count + 1))
 done
 
+# Known cipher texts for keys with bit 15 set and keys beyond 16 bits, in
+# the ways --key may be written, and for Hangul that code page 949 holds
+# beyond EUC-KR (똠 8C 63, 뷁 94 EE, 햏 C1 64), in both directions.
+while IFS='|' read -r key text cipher; do
+    check "known: encrypt $key $text" test "$("$vantok" encrypt $key -t "$text")" = "$cipher"
+    check "known: decrypt $key $cipher" test "$("$vantok" decrypt $key -t "$cipher")" = "$text"
+done <<'CASES'
+--key 32768|Hello, world|yMw+SNpnQ1/Gb73z
+--key=65535|Hello, world|t9aZYxUQTXdG4hI2
+-k -1|Hello, world|t9aZYxUQTXdG4hI2
+-k305419896|Hello, world|HvKTvwWulwOYmxu8
+--key=-32768|한국어|R4vJWaIk
+-k +98304|한국어|R4vJWaIk
+-k 2147483647|한국어|OKARDCoB
+-k -2147483648|한국어|x/MFVm5Q
+-k 37|똠방각하 뷁|jPGpksR/Vkrz6m8=
+-k 65535|똠방각하 뷁|c5fuKq6v14+9nX8=
+-k 305419896|햏|l9U=
+-k 32768|Ab똠|wRlrPw==
+CASES
+# Many lines under one such key, converted together.
+printf 'Hello, world\n한국어\nKim\nAb똠\n' >"$work/wide"
+printf 'yMw+SNpnQ1/Gb73z\nR4vJWaIk\ny9SM\nwRlrPw==\n' >"$work/wide.known"
+check "known: lines under key 32768" cmp -s <("$vantok" encrypt -k 32768 "$work/wide") "$work/wide.known"
+check "known: lines back under key -32768" cmp -s <("$vantok" decrypt -k -32768 "$work/wide.known") "$work/wide"
+# Keys that are no 32-bit integer, written in decimal, are refused.
+while read -r key; do
+    "$vantok" encrypt --key "$key" -t x >"$work/out" 2>"$work/errors"
+    check "key $key: exit 2" test $? = 2
+    check "key $key: says why" grep -qx "vantok: invalid key '$key': not a 32-bit integer" "$work/errors"
+    check "key $key: writes nothing" test ! -s "$work/out"
+done <<'CASES'
+4294967295
+-2147483649
+0x8000
+CASES
+
+# A wrong key's result that holds a line break or a zero byte cannot be
+# written as one line: it fails with its reason and its line is the marker,
+# a single zero byte, so that the lines stay aligned. With --null a line
+# break is a byte like any other; only the zero byte fails (an empty record).
+# Under key 38, "a8ps" gives k LF ' and "RMA0" gives D NUL G (both were made
+# with key 37).
+printf 'SL+J4+s=\na8ps\nRMA0\nV1ORzvg=\n' >"$work/wrong"
+"$vantok" decrypt -k 38 "$work/wrong" >"$work/out" 2>"$work/errors"
+check "wrong key: exit 1" test $? = 1
+check "wrong key: failed lines are zero bytes, aligned" cmp -s "$work/out" <(printf 'Hello\n\0\n\0\nWorld\n')
+check "wrong key: each failure says why" test "$(cat "$work/errors")" = \
+"vantok: $work/wrong: line 2: the result holds a line break, so it cannot be written as one line (wrong key?)
+vantok: $work/wrong: line 3: the result holds a zero byte, so it would be cut short (wrong key?)"
+"$vantok" decrypt -k 38 -t a8ps -t RMA0 >"$work/out" 2>"$work/errors"
+check "wrong key, texts: exit 1" test $? = 1
+check "wrong key, texts: a zero byte line each" cmp -s "$work/out" <(printf '\0\n\0\n')
+tr '\n' '\0' <"$work/wrong" | "$vantok" decrypt -k 38 --null >"$work/out" 2>"$work/errors"
+check "wrong key, --null: exit 1" test "${PIPESTATUS[1]}" = 1
+check "wrong key, --null: the line break kept, the zero byte an empty record" \
+    cmp -s "$work/out" <(printf "Hello\0k\n'\0\0World\0")
+check "wrong key, --null: only the zero byte fails" test "$(cat "$work/errors")" = \
+    "vantok: record 3: the result holds a zero byte, so it would be cut short (wrong key?)"
+
+# A file with Windows line breaks, an empty line, Korean and an LF line
+# among them: every result ends as its line did, and decrypting gives the
+# file back byte for byte. A failed line's marker ends in CR LF too.
+printf 'Hello, world\r\n한국어\r\n\r\nQ\nKim\r\n' >"$work/crlf"
+"$vantok" encrypt -k 32768 "$work/crlf" >"$work/crlf.enc"
+check "CR LF file: known cipher texts, each line break kept" \
+    cmp -s "$work/crlf.enc" <(printf 'yMw+SNpnQ1/Gb73z\r\nR4vJWaIk\r\n\r\n0Q==\ny9SM\r\n')
+check "CR LF file: round trip" cmp -s <("$vantok" decrypt -k 32768 "$work/crlf.enc") "$work/crlf"
+printf 'x8RrtR5j\r\nabcde\r\nUQ==\r\n' | "$vantok" decrypt -k 37 >"$work/out" 2>"$work/errors"
+check "CR LF failure: exit 1" test "${PIPESTATUS[1]}" = 1
+check "CR LF failure: its marker keeps the line break" cmp -s "$work/out" <(printf '한국어\r\n\0\r\nQ\r\n')
+check "CR LF failure: reported" test "$(cat "$work/errors")" = "vantok: line 2: Base64: Incorrect string format"
+
+# The plain C locale counts as UTF-8 (its ASCII cannot hold Korean), for
+# encrypt, decrypt and find-key alike.
+for locale in C POSIX; do
+    check "LC_ALL=$locale: encrypt reads UTF-8" test "$(LC_ALL=$locale "$vantok" encrypt -k 37 -t 한국어)" = x8RrtR5j
+    check "LC_ALL=$locale: decrypt writes UTF-8" test "$(LC_ALL=$locale "$vantok" decrypt -k 37 -t x8RrtR5j)" = 한국어
+    check "LC_ALL=$locale: lines" cmp -s <(LC_ALL=$locale "$vantok" encrypt -k 32768 "$work/wide") "$work/wide.known"
+    check "LC_ALL=$locale: find-key reads --known and shows the text in UTF-8" \
+        test "$(LC_ALL=$locale "$vantok" find-key --known 고객 --top 1 "$work/lost" | cut -f 1,3)" = \
+        "4242	고객 이름: 김철수, 주소: 서울특별시 강남구"
+done
+
+# A line of 6,000 Hangul: its code page 949 bytes (14,000) and its UTF-8
+# result (20,000) pass the character set converter's buffer several times.
+printf '한국어 텍스트 %.0s' $(seq 1000) >"$work/long"
+echo >>"$work/long"
+"$vantok" encrypt -k 37 <"$work/long" >"$work/long.enc"
+check "long line: its known cipher text" test "$(sha256sum <"$work/long.enc")" = \
+    "8bede6aece20e7f4b91f2a97b8a44c9ac4740ea50af2ae7bc7874969eb20254f  -"
+check "long line: decrypts whole" cmp -s <("$vantok" decrypt -k 37 <"$work/long.enc") "$work/long"
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -1,6 +1,7 @@
 // Drives the real main window, with the real libVantok.so beside this test
 // program, on Qt's offscreen platform.
 #include <QClipboard>
+#include <QCryptographicHash>
 #include <QInputMethodEvent>
 #include <QtTest>
 #include <link.h>
@@ -79,9 +80,16 @@ private slots:
     }
 
     void layoutBindsEveryValue() {
-        // The offscreen platform draws no frame: outer and client size agree.
+        // The stored left, top, width and height are those of the outer
+        // frame. The offscreen platform gives a framed window a frame of its
+        // own (2 pixels on each side), so the client area is the outer size
+        // less that frame.
         const double s = form->ScaleFactor();
+        const QMargins frame = form->windowHandle()->frameMargins();
+        QVERIFY2(frame.left() > 0 && frame.top() > 0 && frame.right() > 0 && frame.bottom() > 0,
+                 "the platform reports no frame, so outer and client size cannot be told apart");
         QCOMPARE(form->frameGeometry(), QRect(225, 410, qRound(544 * s), qRound(336 * s)));
+        QCOMPARE(form->geometry(), form->frameGeometry() - frame);
         const struct {
             QWidget* widget;
             QRect stored;
@@ -269,6 +277,59 @@ private slots:
         FreeLibrary(library);
         Click(form->Button2);
         QCOMPARE(form->Edit3->text(), QString("\uFFFDA\uFFFD"));
+    }
+
+    // Known cipher texts for keys typed into the key box: keys with bit 15
+    // set and keys beyond 16 bits, whose low 16 bits act; and Hangul that
+    // code page 949 holds beyond EUC-KR (똠 8C 63, 뷁 94 EE, 햏 C1 64).
+    void knownCipherTextsForEveryKeyAndCharacter_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("cipher");
+        const struct {
+            const char* text;
+            const char* key;
+            const char* cipher;
+        } rows[] = {
+            {"Hello, world", "32768", "yMw+SNpnQ1/Gb73z"},
+            {"Hello, world", "65535", "t9aZYxUQTXdG4hI2"},
+            {"Hello, world", "-1", "t9aZYxUQTXdG4hI2"},
+            {"Hello, world", "305419896", "HvKTvwWulwOYmxu8"},
+            {"한국어", "-32768", "R4vJWaIk"},
+            {"한국어", "98304", "R4vJWaIk"},
+            {"한국어", "2147483647", "OKARDCoB"},
+            {"한국어", "-2147483648", "x/MFVm5Q"},
+            {"똠방각하 뷁", "37", "jPGpksR/Vkrz6m8="},
+            {"똠방각하 뷁", "65535", "c5fuKq6v14+9nX8="},
+            {"햏", "305419896", "l9U="},
+            {"Ab똠", "32768", "wRlrPw=="},
+        };
+        for (const auto& row : rows) {
+            QTest::addRow("%s, key %s", row.text, row.key)
+                << QString(row.text) << QString(row.key) << QString(row.cipher);
+        }
+    }
+    void knownCipherTextsForEveryKeyAndCharacter() {
+        QFETCH(QString, text);
+        QFETCH(QString, key);
+        QFETCH(QString, cipher);
+        form->Edit4->setText(key);
+        form->Edit1->setText(text);
+        Click(form->Button1);
+        QCOMPARE(form->Edit2->text(), cipher);
+        Click(form->Button2);
+        QCOMPARE(form->Edit3->text(), text);
+    }
+
+    // The long text's code page 949 bytes pass the converter's buffer many
+    // times over; its cipher text is known by its length and SHA-256.
+    void longTextGivesItsKnownCipherText() {
+        PasteInto(form->Edit1, LongText());
+        Click(form->Button1);
+        const QByteArray cipher = form->Edit2->text().toLatin1();
+        QCOMPARE(cipher.size(), qsizetype(133352));
+        QCOMPARE(QCryptographicHash::hash(cipher, QCryptographicHash::Sha256).toHex(),
+                 QByteArray("8c1d3e68a63ff9a23e9e3bb5ca1c7b4a161ecb98bdfb15775325a39ddf5dbfa7"));
     }
 };
 

@@ -265,5 +265,55 @@ class VantokPaddingTest(unittest.TestCase):
                 self.assertEqual(len(vantok.decrypt(cipher, 37)), count)
                 self.assertEqual([len(plain) for plain in vantok.decrypt_many([cipher], 37)], [count])
 
+class VantokWideKeyTest(unittest.TestCase):
+    """Known cipher texts for keys with bit 15 set and keys beyond 16 bits, of
+    which the low 16 bits act, through one call per text and through a batch."""
+
+    texts = [b"Hello, world", "한국어".encode("cp949"), "똠방각하 뷁".encode("cp949")]
+    known = {
+        0x8000: [b"yMw+SNpnQ1/Gb73z", b"R4vJWaIk", b"DLUj8tpTpZPi1FA="],
+        -0x8000: [b"yMw+SNpnQ1/Gb73z", b"R4vJWaIk", b"DLUj8tpTpZPi1FA="],
+        0x18000: [b"yMw+SNpnQ1/Gb73z", b"R4vJWaIk", b"DLUj8tpTpZPi1FA="],
+        0xFFFF: [b"t9aZYxUQTXdG4hI2", b"OKARDCoB", b"c5fuKq6v14+9nX8="],
+        -1: [b"t9aZYxUQTXdG4hI2", b"OKARDCoB", b"c5fuKq6v14+9nX8="],
+        2**31 - 1: [b"t9aZYxUQTXdG4hI2", b"OKARDCoB", b"c5fuKq6v14+9nX8="],
+        0x12345678: [b"HvKTvwWulwOYmxu8", b"kVsZ527A", b"2gqV2kfnvs6GBqo="],
+        -2**31: [b"SIWD2giX+RloqtAO", b"x/MFVm5Q", b"jPxEx+3kp45vVYM="],
+    }
+
+    def test_known_cipher_texts(self):
+        for key, ciphers in self.known.items():
+            with self.subTest(key=key):
+                self.assertEqual([vantok.encrypt(text, key) for text in self.texts], ciphers)
+                self.assertEqual([vantok.decrypt(cipher, key) for cipher in ciphers], self.texts)
+                self.assertEqual(vantok.encrypt_many(self.texts, key), ciphers)
+                self.assertEqual(vantok.decrypt_many(ciphers, key), self.texts)
+
+    def test_known_cipher_texts_of_a_long_text(self):
+        # 10,200 bytes, every byte value but zero; the cipher text is known by
+        # its SHA-256 and its last characters.
+        import hashlib
+        text = bytes(range(1, 256)) * 40
+        cases = [
+            (0x8000, "4705a86781b37d5ef5e72f56e375d1bc180a2c40ba3a9a0f098c89f634737258", b"3KB5ywmYHMGFoODL"),
+            (0xFFFF, "d7476d6bea5b6f3e247bdafd32d6d227dc4a018572a9226c76132803fc40d7de", b"w9pXuo8KQh+696Pu"),
+            (0x12345678, "5005c8eac7041f11a535d09ffeba560aae6c3d780d11ef3276f92b6b135443eb", b"CzmFFAbXYBdHd1Hl"),
+        ]
+        for key, sha256, tail in cases:
+            with self.subTest(key=key):
+                for cipher in (vantok.encrypt(text, key), vantok.encrypt_many([text], key)[0]):
+                    self.assertEqual((len(cipher), cipher[-16:]), (13600, tail))
+                    self.assertEqual(hashlib.sha256(cipher).hexdigest(), sha256)
+                    self.assertEqual(vantok.decrypt(cipher, key), text)
+
+    def test_keys_beyond_32_bits_are_refused(self):
+        for key in (2**32 - 1, -2**31 - 1):
+            with self.subTest(key=key):
+                with self.assertRaisesRegex(ValueError, f"^key {key} is not a 32-bit integer$"):
+                    vantok.encrypt(b"text", key)
+                with self.assertRaisesRegex(ValueError, f"^key {key} is not a 32-bit integer$"):
+                    vantok.decrypt_many([b"AAAA"], key)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -2,12 +2,10 @@
 // line: texts given as options, or the records of files and standard input.
 #include <fcntl.h>
 #include <getopt.h>
-#include <langinfo.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <charconv>
-#include <clocale>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +18,7 @@
 
 #include "conversion.hpp"
 #include "find_key.hpp"
+#include "locale_charset.hpp"
 #include "output.hpp"
 #include "record_cipher.hpp"
 
@@ -99,14 +98,6 @@ std::optional<std::int32_t> ParseKey(std::string_view text) {
     const long long value = negative ? -magnitude : magnitude;
     if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
     return static_cast<std::int32_t>(value);
-}
-
-// The locale's character set; the plain C locale counts as UTF-8, as it does
-// for most current tools.
-std::string LocaleCharset() {
-    std::setlocale(LC_CTYPE, "");
-    const std::string codeset = nl_langinfo(CODESET);
-    return codeset == "ANSI_X3.4-1968" ? "UTF-8" : codeset;
 }
 
 // Keeps a closed standard stream closed to the program: /dev/null is opened

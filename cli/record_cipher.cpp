@@ -59,6 +59,10 @@ constexpr std::string_view ZeroByteInResult =
     "the result holds a zero byte, so it would be cut short (wrong key?)";
 constexpr std::string_view LineBreakInResult =
     "the result holds a line break, so it cannot be written as one line (wrong key?)";
+// A line's CR before its LF belongs to the line break, so a line's text
+// cannot end with one: written out, it would read back without it.
+constexpr std::string_view CarriageReturnEndsResult =
+    "the result ends with a carriage return, which would read back as part of the line break (wrong key?)";
 
 }  // namespace
 
@@ -148,6 +152,8 @@ void RecordCipher::DecryptBatch(std::span<const std::string_view> records, Batch
             error = ZeroByteInResult;
         } else if (lineBreaksEndRecords_ && plain.find('\n') != std::string_view::npos) {
             error = LineBreakInResult;
+        } else if (lineBreaksEndRecords_ && plain.ends_with('\r')) {
+            error = CarriageReturnEndsResult;
         } else if (fromCipher_) {
             if (auto failure = AppendConverted(*fromCipher_, plain, converted_)) error = "the result " + *failure + " (wrong key?)";
         }

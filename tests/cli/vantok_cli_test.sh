@@ -485,6 +485,17 @@ check "wrong key, --null: the line break kept, the zero byte an empty record" \
 check "wrong key, --null: only the zero byte fails" test "$(cat "$work/errors")" = \
     "vantok: record 3: the result holds a zero byte, so it would be cut short (wrong key?)"
 
+# A result ending in CR cannot be a line either: the CR would read back as
+# part of a CR LF line break and be lost. With --null it is kept.
+printf 'ab\r\0' | "$vantok" encrypt -k 37 --null >"$work/cr.enc"
+tr '\0' '\n' <"$work/cr.enc" | "$vantok" decrypt -k 37 >"$work/out" 2>"$work/errors"
+check "result ending in CR: exit 1" test "${PIPESTATUS[1]}" = 1
+check "result ending in CR: its line is the marker" cmp -s "$work/out" <(printf '\0\n')
+check "result ending in CR: reported" test "$(cat "$work/errors")" = \
+    "vantok: line 1: the result ends with a carriage return, which would read back as part of the line break (wrong key?)"
+check "result ending in CR: kept with --null" \
+    cmp -s <("$vantok" decrypt -k 37 --null <"$work/cr.enc") <(printf 'ab\r\0')
+
 # A file with Windows line breaks, an empty line, Korean and an LF line
 # among them: every result ends as its line did, and decrypting gives the
 # file back byte for byte. A failed line's marker ends in CR LF too.

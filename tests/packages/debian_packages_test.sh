@@ -34,7 +34,7 @@ fail() { echo "FAILED: $*" >&2; failed=1; }
 expected=(
     "libvantok1|libc6;libstdc++6|$libdir/libVantok.so $libdir/libVantok.so.1 $libdir/libVantok.so.$version"
     "libvantok-dev|libvantok1 (= $version)|include/vantok/vantok.h include/vantok/exception.hpp $libdir/cmake/Vantok/VantokConfig.cmake $libdir/pkgconfig/vantok.pc"
-    "vantok|libvantok1 (= $version)|bin/vantok share/man/man1/vantok.1$([ "$with_sqlite" = ON ] && echo " $libdir/sqlite3/vantok.so")"
+    "vantok|libvantok1 (= $version)|bin/vantok share/man/man1/vantok.1$(if [ "$with_sqlite" = ON ]; then echo " $libdir/sqlite3/vantok.so"; fi)"
 )
 if [ -n "$postgresql_package" ]; then
     server=${postgresql_package%-vantok}

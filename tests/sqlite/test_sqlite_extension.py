@@ -23,10 +23,13 @@ class Library:
 
     def decrypt(self, cipher, key):
         # A wrong key may give zero bytes: read as many bytes as the cipher
-        # text carries, not up to the first zero byte.
-        length = len(cipher) // 4 * 3 - len(cipher[-2:]) + len(cipher[-2:].rstrip(b"="))
+        # text carries, not up to the first zero byte. Only the last group's
+        # third and fourth characters can be padding.
         if len(cipher) % 4:
             raise ValueError("Base64: Incorrect string format")
+        last = cipher[-4:]
+        carried = 1 if last[2:3] == b"=" else 2 if last[3:4] == b"=" else 3
+        length = len(cipher) // 4 * 3 - 3 + carried if cipher else 0
         return ctypes.string_at(self.library.Decrypt(cipher, key), length)
 
 

@@ -1,0 +1,22 @@
+# Runs an example and passes only when it exits with status 0 and prints
+# exactly the expected lines.
+#   cmake "-DEXPECTED=line 1|line 2" -P expect_output.cmake -- program args...
+set(command)
+set(after_separator OFF)
+foreach(i RANGE ${CMAKE_ARGC})
+    if(after_separator)
+        list(APPEND command "${CMAKE_ARGV${i}}")
+    elseif("${CMAKE_ARGV${i}}" STREQUAL "--")
+        set(after_separator ON)
+    endif()
+endforeach()
+execute_process(COMMAND ${command} OUTPUT_VARIABLE output RESULT_VARIABLE status)
+list(JOIN command " " shown)
+string(REPLACE "|" "\n" expected "${EXPECTED}")
+string(APPEND expected "\n")
+if(NOT status STREQUAL "0")
+    message(FATAL_ERROR "${shown} ended with ${status}; its output:\n${output}")
+endif()
+if(NOT output STREQUAL expected)
+    message(FATAL_ERROR "${shown} printed:\n${output}\ninstead of:\n${expected}")
+endif()

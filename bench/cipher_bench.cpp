@@ -16,6 +16,7 @@
 
 #include <vantok/vantok.h>
 
+#include "arch/encrypt_loop.hpp"
 #include "base64.hpp"
 #include "batch_cipher.hpp"
 #include "dispatch.hpp"
@@ -98,14 +99,21 @@ void PlainDecrypt(benchmark::State& state) {
 
 // The serial chain alone: each byte XORed with the register's high byte,
 // then the register stepped with that byte and stored, nothing else. It is
-// the library's own chain loop, so Encrypt's ratio to it shows exactly what
-// encoding and the call add. Nothing that enciphers can run faster.
+// the library's own chain loop for the text's length (the plain step below
+// one block, the five-cycle chain from one block up), so Encrypt's ratio to
+// it shows exactly what encoding and the call add.
 void BareChain(benchmark::State& state) {
     const std::string text = PlainText(SizeOf(state));
     const auto* plain = reinterpret_cast<const std::uint8_t*>(text.data());
     std::vector<std::uint8_t> out(text.size());
     for (auto _ : state) {
-        benchmark::DoNotOptimize(vantok::EncipherRun(plain, text.size(), Key, out.data()));
+        if (text.size() < vantok::EncryptBlockBytes) {
+            benchmark::DoNotOptimize(vantok::EncipherRun(plain, text.size(), Key, out.data()));
+        } else {
+            vantok::EncipherChain chain(Key);
+            chain.Run(plain, text.size(), out.data());
+            benchmark::DoNotOptimize(chain.Key());
+        }
         benchmark::ClobberMemory();
     }
     CountBytes(state);

@@ -4,7 +4,6 @@
 #ifndef VANTOK_ARCH_ENCODE_GROUP_HPP
 #define VANTOK_ARCH_ENCODE_GROUP_HPP
 
-#include <array>
 #include <cstddef>
 #include <cstring>
 
@@ -12,15 +11,20 @@
 namespace vantok {
 
 // The two characters of every 12-bit value, so that a group takes two
-// lookups rather than four. Defined with the scalar kernels.
-extern const std::array<std::array<char, 2>, 4096> CharacterPairs;
+// lookups rather than four. Defined with the scalar kernels. Plain arrays:
+// no library code gets instantiated in the files built for wider
+// instruction sets.
+struct CharacterPairTable {
+    char pairs[4096][2];
+};
+extern const CharacterPairTable CharacterPairs;
 
 namespace {  // see key_register.hpp on internal linkage
 
 // The four characters of the 24 bits in `triple`.
 inline void EncodeGroup(unsigned triple, char* out) {
-    std::memcpy(out, CharacterPairs[triple >> 12].data(), 2);
-    std::memcpy(out + 2, CharacterPairs[triple & 0xfff].data(), 2);
+    std::memcpy(out, CharacterPairs.pairs[triple >> 12], 2);
+    std::memcpy(out + 2, CharacterPairs.pairs[triple & 0xfff], 2);
 }
 
 }  // namespace

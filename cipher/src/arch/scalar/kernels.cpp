@@ -9,11 +9,13 @@
 
 namespace vantok {
 
-constexpr std::array<std::array<char, 2>, 4096> CharacterPairs = [] {
-    std::array<std::array<char, 2>, 4096> pairs{};
-    for (std::size_t i = 0; i < pairs.size(); ++i)
-        pairs[i] = {Base64Alphabet[i >> 6], Base64Alphabet[i & 63]};
-    return pairs;
+constexpr CharacterPairTable CharacterPairs = [] {
+    CharacterPairTable table{};
+    for (std::size_t i = 0; i < 4096; ++i) {
+        table.pairs[i][0] = Base64Alphabet[i >> 6];
+        table.pairs[i][1] = Base64Alphabet[i & 63];
+    }
+    return table;
 }();
 
 namespace scalar {

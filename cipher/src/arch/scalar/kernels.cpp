@@ -47,7 +47,12 @@ std::uint8_t DecipherByte(std::uint8_t c, std::uint16_t& key) {
 
 }  // namespace
 
-std::uint16_t Encrypt(const std::uint8_t* plain, std::size_t n, std::uint16_t key, char* text) {
+// Every short text's Encrypt runs this chain loop, whose speed depends on
+// where it falls among the instruction cache's 64-byte lines: 16 B texts
+// measured 15 % apart between two builds that differed elsewhere. Aligning
+// the function keeps its layout from moving with unrelated edits.
+[[gnu::aligned(64)]] std::uint16_t Encrypt(const std::uint8_t* plain, std::size_t n,
+                                            std::uint16_t key, char* text) {
     RunningKey k = key;
     for (; n >= 3; n -= 3, plain += 3, text += 4) {
         const unsigned c0 = EncipherStep(plain[0], k);

@@ -23,6 +23,10 @@ if(VANTOK_POSTGRESQL_PACKAGE)
     list(APPEND vantok_packages PostgreSQL ${VANTOK_POSTGRESQL_PACKAGE})
 endif()
 
+# Who answers for the packages, in their Maintainer field and changelog.
+set(VANTOK_MAINTAINER "The Vantok authors <vantok@example.org>" CACHE STRING
+    "The packages' maintainer, as \"Name <address>\"")
+
 # Each package's copyright file, machine-readable, with the licence's text.
 file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE license_lines)
 set(license_text "")
@@ -39,7 +43,7 @@ Upstream-Name: Vantok
 Upstream-Contact: The Vantok authors
 
 Files: *
-Copyright: The Vantok authors
+Copyright: 2026 The Vantok authors
 License: MIT
 
 License: MIT
@@ -52,16 +56,32 @@ while(remaining)
     list(APPEND components ${component})
     string(TOUPPER ${component} upper)
     set(CPACK_DEBIAN_${upper}_PACKAGE_NAME ${package})
-    install(FILES ${PROJECT_BINARY_DIR}/packaging/copyright
+    install(FILES ${PROJECT_BINARY_DIR}/packaging/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package} COMPONENT ${component})
+    # What lintian is told to accept, each with the reason beside it.
+    if(EXISTS ${PROJECT_SOURCE_DIR}/packaging/${package}.lintian-overrides)
+        install(FILES ${PROJECT_SOURCE_DIR}/packaging/${package}.lintian-overrides
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ${package} COMPONENT ${component})
+    endif()
 endwhile()
+
+# A native package's changelog, compressed as Debian ships it.
+configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in ${PROJECT_BINARY_DIR}/packaging/changelog @ONLY)
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/packaging/changelog.gz
+    COMMAND sh -c "\"$0\" -9n -c \"$1\" > \"$2\"" ${VANTOK_GZIP}
+            ${PROJECT_BINARY_DIR}/packaging/changelog ${PROJECT_BINARY_DIR}/packaging/changelog.gz
+    DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelog
+    VERBATIM)
+add_custom_target(package_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
 
 file(WRITE ${PROJECT_BINARY_DIR}/packaging/triggers "activate-noawait ldconfig\n")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vantok)
 set(CPACK_PACKAGE_VENDOR "The Vantok authors")
-set(CPACK_PACKAGE_CONTACT "The Vantok authors")
+set(CPACK_PACKAGE_CONTACT "${VANTOK_MAINTAINER}")
+# Programs and libraries are shipped without their symbol tables.
+set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 # CPack writes this summary before every package's description unless it is
 # CPack's own default; each package's description below starts with a

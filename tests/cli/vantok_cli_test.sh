@@ -411,9 +411,9 @@ check "help" bash -c "'$vantok' --help | grep -q '^Usage: vantok encrypt'"
 check "help shows the migration example" bash -c "'$vantok' --help | grep -q 'vantok decrypt --key 37 --csv --column name'"
 check "find-key help" bash -c "'$vantok' find-key --help | grep -q '^Usage: vantok find-key'"
 check "version" test "$("$vantok" --version)" = "vantok 1.0.0.4"
-check "manual page" test -s "$prefix/share/man/man1/vantok.1"
+check "manual page" test -s "$prefix/share/man/man1/vantok.1.gz"
 if command -v man >/dev/null; then
-    check "manual page reads" bash -c "man -l '$prefix/share/man/man1/vantok.1' 2>/dev/null | grep -q 'FAILED LINES'"
+    check "manual page reads" bash -c "man -l '$prefix/share/man/man1/vantok.1.gz' 2>/dev/null | grep -q 'FAILED LINES'"
 fi
 
 # A cipher text with "=" in odd places: only the last group's third and

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian packages with cpack from a built tree and checks them
 # without installing them on this machine: their names, contents and control
-# fields, that apt can resolve their dependencies, and, unpacked into a
-# folder, that the tool runs and that programs build against them with
-# find_package(Vantok) and pkg-config. (The real `apt-get install ./*.deb`
+# fields, that lintian passes them, that apt can resolve their dependencies,
+# and, unpacked into a folder, that the tool runs and that programs build
+# against them with find_package(Vantok) and pkg-config. (The real `apt-get install ./*.deb`
 # runs in a fresh Debian root: tests/packages/fresh_install_test.sh.)
 #   debian_packages_test.sh BUILD_DIR WORK_DIR LIBDIR WITH_PELLUM WITH_SQLITE POSTGRESQL_PACKAGE GENERATOR [MAKE_PROGRAM]
 # POSTGRESQL_PACKAGE is the PostgreSQL extension's package, or empty when it is not built.
@@ -34,7 +34,7 @@ fail() { echo "FAILED: $*" >&2; failed=1; }
 expected=(
     "libvantok1|libc6;libstdc++6|$libdir/libVantok.so $libdir/libVantok.so.1 $libdir/libVantok.so.$version"
     "libvantok-dev|libvantok1 (= $version)|include/vantok/vantok.h include/vantok/exception.hpp $libdir/cmake/Vantok/VantokConfig.cmake $libdir/pkgconfig/vantok.pc"
-    "vantok|libvantok1 (= $version)|bin/vantok share/man/man1/vantok.1$(if [ "$with_sqlite" = ON ]; then echo " $libdir/sqlite3/vantok.so"; fi)"
+    "vantok|libvantok1 (= $version)|bin/vantok share/man/man1/vantok.1.gz$(if [ "$with_sqlite" = ON ]; then echo " $libdir/sqlite3/vantok.so"; fi)"
 )
 if [ -n "$postgresql_package" ]; then
     server=${postgresql_package%-vantok}
@@ -42,7 +42,7 @@ if [ -n "$postgresql_package" ]; then
     expected+=("$postgresql_package|$server|lib/postgresql/$major/lib/vantok.so share/postgresql/$major/extension/vantok.control share/postgresql/$major/extension/vantok--1.0.sql")
 fi
 [ "$with_pellum" = ON ] && expected+=(
-    "pellum|libvantok1 (= $version);libqt6widgets6|bin/Pellum share/applications/pellum.desktop share/icons/hicolor/32x32/apps/pellum.png")
+    "pellum|libvantok1 (= $version);libqt6widgets6|bin/Pellum share/man/man1/Pellum.1.gz share/applications/pellum.desktop share/icons/hicolor/32x32/apps/pellum.png")
 
 names=()
 for entry in "${expected[@]}"; do
@@ -74,6 +74,13 @@ built=$(ls ./*.deb | sed 's|^\./||; s|_.*||' | sort | tr '\n' ' ')
 control=$(dpkg-deb --ctrl-tarfile libvantok1_${version}_amd64.deb | tar -xO ./shlibs ./triggers)
 grep -qx "libVantok 1 libvantok1 (>= $version)" <<<"$control" || fail "libvantok1: no shlibs line"
 grep -qx "activate-noawait ldconfig" <<<"$control" || fail "libvantok1: no ldconfig trigger"
+
+# Debian's own checks: no error and no warning, but those overridden in the
+# package with the reason beside it (packaging/*.lintian-overrides).
+if ! lintian --fail-on error,warning --tag-display-limit 0 ./*.deb >"$work/lintian.log" 2>&1; then
+    cat "$work/lintian.log"
+    fail "lintian finds errors or warnings"
+fi
 
 # apt finds every dependency (a simulation: nothing is installed).
 apt-get install --simulate ./*.deb >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; fail "apt cannot install the packages"; }

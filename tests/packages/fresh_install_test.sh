@@ -46,7 +46,7 @@ vantok --version
 [ "$(vantok encrypt --key 37 -t 'Hello, world')" = "SLbnft5SUxrFrg9/" ] || fail "vantok encrypt"
 ldconfig -p | grep -F 'libVantok.so.1 '
 if ldd /usr/bin/Pellum | grep -F 'not found'; then fail "Pellum lacks a library"; fi
-[ -f /usr/share/man/man1/vantok.1 ] || fail "no manual page"
+[ -f /usr/share/man/man1/vantok.1.gz ] || fail "no manual page"
 apt-get install -y -qq --no-install-recommends sqlite3 >/dev/null
 extension=$(dpkg -L vantok | grep '/sqlite3/vantok\.so$') || fail "the vantok package has no SQLite extension"
 [ "$(sqlite3 :memory: ".load ${extension%.so}" "SELECT vantok_encrypt('Hello, world', 37);")" = "SLbnft5SUxrFrg9/" ] ||

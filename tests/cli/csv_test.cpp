@@ -64,7 +64,7 @@ TEST(Csv, QuotesAFieldOnlyWhenItMust) {
     } cases[] = {
         {"plain", false, "plain"},   {"plain", true, "\"plain\""},     {"a,b", false, "\"a,b\""},
         {"say \"hi\"", false, "\"say \"\"hi\"\"\""}, {"two\nlines", false, "\"two\nlines\""},
-        {"", false, ""},
+        {"a lone\rCR", false, "\"a lone\rCR\""}, {"", false, ""},
     };
     for (const auto& c : cases) {
         std::string out;

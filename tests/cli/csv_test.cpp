@@ -197,7 +197,9 @@ TEST(Csv, ReadsAsPythonsCsvModuleDoes) {
         for (std::string line; (line = word()) != "end";) {
             ASSERT_TRUE(line.starts_with("record ")) << line;
             expected.emplace_back();
-            for (std::size_t n = std::stoul(line.substr(7)); n > 0; --n) expected.back().push_back(bytes(std::stoul(word())));
+            for (std::size_t n = std::stoul(line.substr(7)); n > 0; --n) {
+                expected.back().push_back(bytes(std::stoul(word())));
+            }
         }
         std::vector<std::vector<std::string>> found;
         const Read read = ReadAll(file);

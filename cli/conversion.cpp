@@ -139,18 +139,25 @@ std::optional<std::vector<Conversion::Column>> Conversion::ResolveColumns(std::s
     for (const std::string& column : options_.columns) {
         const bool number = std::all_of(column.begin(), column.end(), [](char c) { return c >= '0' && c <= '9'; });
         if (number) {
-            columns.push_back({std::stoul(column) - 1, column});
+            const std::size_t index = std::stoul(column) - 1;
+            if (options_.header && index >= fields.size()) {
+                return ColumnError(name, "no column " + column + ": the header has " + Columns(fields.size()));
+            }
+            columns.push_back({index, column});
             continue;
         }
-        const auto found = std::find_if(fields.begin(), fields.end(), [&](const CsvField& field) {
-            return CsvFieldValue(header, field) == column;
-        });
-        if (found == fields.end()) {
-            Unopened(name.empty() ? "standard input" : name,
-                     "no column named '" + column + "' in the header; nothing of it was written");
-            return std::nullopt;
+        std::vector<std::size_t> found;
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (CsvFieldValue(header, fields[i]) == column) found.push_back(i);
         }
-        columns.push_back({static_cast<std::size_t>(found - fields.begin()), column});
+        if (found.empty()) return ColumnError(name, "no column named '" + column + "' in the header");
+        if (found.size() > 1) {
+            std::string numbers;
+            for (std::size_t i : found) numbers += (numbers.empty() ? "" : ", ") + std::to_string(i + 1);
+            return ColumnError(name, "the header names more than one column '" + column + "' (columns " + numbers +
+                                         "); give the one meant by its number");
+        }
+        columns.push_back({found.front(), column});
     }
     // In the order they stand in a record, each once.
     const auto byIndex = [](const Column& a, const Column& b) { return a.index < b.index; };
@@ -160,35 +167,42 @@ std::optional<std::vector<Conversion::Column>> Conversion::ResolveColumns(std::s
     return columns;
 }
 
+std::nullopt_t Conversion::ColumnError(const std::string& name, const std::string& message) {
+    Unopened(name.empty() ? "standard input" : name, message + "; nothing of it was written");
+    columnsUnresolved_ = true;
+    return std::nullopt;
+}
+
+std::string Conversion::Columns(std::size_t count) {
+    return std::to_string(count) + (count == 1 ? " column" : " columns");
+}
+
 void Conversion::Csv(int fd, const std::string& name) {
     CsvReader input(fd, [this] { output_.Flush(); });
     std::string lineBreak;
+    // Without a header the columns are numbers, known before any record.
     std::optional<std::vector<Column>> columns;
+    if (!options_.header) columns = ResolveColumns({}, name);
     std::size_t number = 0;
     while (GoingOn()) {
         ++number;
         try {
-            if (!input.Next(record_, lineBreak)) break;
-            // A byte order mark, as spreadsheets put before UTF-8 CSV, is
-            // not part of the first field: it is written back as it was.
-            constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
-            if (number == 1 && std::string_view(record_).starts_with(ByteOrderMark)) {
-                output_.Write(ByteOrderMark);
-                record_.erase(0, ByteOrderMark.size());
+            const bool read = input.Next(record_, lineBreak);
+            // A byte order mark is not part of the first field: it is
+            // written back as it was.
+            if (number == 1) output_.Write(input.ByteOrderMarkRead());
+            if (!read) break;
+            // A blank line has no field to convert: it is written back as it
+            // was, as other CSV readers skip it. The header is the first
+            // record that is not blank.
+            if (record_.empty()) {
+                output_.Write(lineBreak);
+                continue;
             }
             if (!columns) {
-                if (options_.header) {
-                    columns = ResolveColumns(record_, name);
-                    if (!columns) return;
-                    output_.Write(record_);
-                    output_.Write(lineBreak);
-                    continue;
-                }
-                columns = ResolveColumns({}, name);
-            }
-            // A blank line has no field to convert: it is written back as it
-            // was, as other CSV readers skip it.
-            if (record_.empty()) {
+                columns = ResolveColumns(record_, name);
+                if (!columns) return;
+                output_.Write(record_);
                 output_.Write(lineBreak);
                 continue;
             }
@@ -205,16 +219,19 @@ void Conversion::Csv(int fd, const std::string& name) {
 bool Conversion::CsvRecord(std::string_view record, const std::vector<Column>& columns,
                            std::size_t number, const std::string& name) {
     const std::vector<CsvField> fields = SplitCsvRecord(record);
+    // A record too short for a column is kept whole: converting only some
+    // of its columns would leave it half in each form.
+    if (columns.back().index >= fields.size()) {
+        ReportFailure(Where(name, "record " + std::to_string(number) + " has only " + Columns(fields.size())),
+                      "it is written back as it was");
+        if (!stopped_) output_.Write(record);
+        return false;
+    }
     std::string out;
     std::size_t copied = 0;
     bool converted = true;
     for (const Column& column : columns) {
         const std::string where = Where(name, "record " + std::to_string(number) + ", column " + column.label);
-        if (column.index >= fields.size()) {
-            ReportFailure(where, "the record has only " + std::to_string(fields.size()) + " columns");
-            converted = false;
-            continue;
-        }
         const CsvField& field = fields[column.index];
         std::optional<std::string> error;
         if (!field.wellFormed) error = "the field's quotes are malformed";

@@ -47,6 +47,9 @@ public:
     bool Failed() const { return recordFailed_ || inputFailed_ || stopped_; }
     // Whether every input was read whole and the run came to its end.
     bool Complete() const { return !inputFailed_ && !stopped_ && !output_.Failed(); }
+    // Whether a --column named no single column of a CSV header (none, or
+    // more than one): the command line, not the records, is at fault.
+    bool ColumnsUnresolved() const { return columnsUnresolved_; }
 
 private:
     void Lines(int fd, const std::string& name);
@@ -62,7 +65,12 @@ private:
     };
     bool CsvRecord(std::string_view record, const std::vector<Column>& columns, std::size_t number,
                    const std::string& name);
+    // The columns to convert, by the header's names; or nothing, reported,
+    // when a column is not in the header or its name stands there twice.
     std::optional<std::vector<Column>> ResolveColumns(std::string_view header, const std::string& name);
+    std::nullopt_t ColumnError(const std::string& name, const std::string& message);
+    // "1 column", "2 columns".
+    static std::string Columns(std::size_t count);
     void ReportFailure(const std::string& where, const std::string& message);
     static std::string Where(const std::string& name, const std::string& position);
 
@@ -84,6 +92,7 @@ private:
     bool recordFailed_ = false;
     bool inputFailed_ = false;
     bool stopped_ = false;
+    bool columnsUnresolved_ = false;
 };
 
 #endif  // VANTOK_CLI_CONVERSION_HPP

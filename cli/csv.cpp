@@ -61,56 +61,68 @@ void AppendCsvField(std::string& out, std::string_view value, bool quote) {
     out += '"';
 }
 
-CsvReader::CsvReader(int fd, std::function<void()> beforeRead) : lines_(fd, '\n', std::move(beforeRead)) {}
-
 namespace {
 
-// Whether a record's bytes, read up to `text`'s end, stop inside a quoted
-// field, by the grammar SplitCsvRecord follows: a quote opens a field only
-// at the field's start, and inside one a doubled quote stands for a quote.
-// A quote anywhere else is an ordinary byte (unquoted field) or a malformed
-// tail (after a closing quote), and never makes the record run on.
-// `inQuotes` says whether `text` starts inside a quoted field.
-bool EndsInsideQuotes(std::string_view text, bool inQuotes) {
-    enum { FieldStart, Unquoted, Quoted, QuoteInQuoted, AfterQuoted } state = inQuotes ? Quoted : FieldStart;
-    for (char c : text) {
-        switch (state) {
-            case FieldStart: state = c == '"' ? Quoted : c == ',' ? FieldStart : Unquoted; break;
-            case Unquoted:
-            case AfterQuoted:
-                if (c == ',') state = FieldStart;
-                break;
-            case Quoted:
-                if (c == '"') state = QuoteInQuoted;
-                break;
-            case QuoteInQuoted: state = c == '"' ? Quoted : c == ',' ? FieldStart : AfterQuoted; break;
-        }
-    }
-    return state == Quoted;
-}
+// A UTF-8 byte order mark, as spreadsheets put before a CSV file.
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
+
+CsvReader::CsvReader(int fd, std::function<void()> beforeRead) : lines_(fd, '\n', std::move(beforeRead)) {}
+
+CsvReader::State CsvReader::Step(State state, char c) {
+    switch (state) {
+        case FieldStart: return c == '"' ? Quoted : c == ',' ? FieldStart : Unquoted;
+        case Unquoted:
+        case AfterQuoted: return c == ',' ? FieldStart : state;
+        case Quoted: return c == '"' ? QuoteInQuoted : Quoted;
+        case QuoteInQuoted: return c == '"' ? Quoted : c == ',' ? FieldStart : AfterQuoted;
+    }
+    return state;
+}
 
 bool CsvReader::Next(std::string& record, std::string& lineBreak) {
     record.clear();
     lineBreak.clear();
-    bool ended = false;
-    if (!lines_.Next(record, ended)) return false;
-    // A record that stops inside a quoted field has a line break inside
-    // that field: the next line continues it.
-    bool inQuotes = EndsInsideQuotes(record, false);
-    while (inQuotes && ended) {
-        bool more = false;
-        if (!lines_.Next(line_, more)) break;
+    State state = FieldStart;
+    for (;;) {
+        if (!lineOpen_) {
+            if (!lines_.Next(line_, ended_)) return false;
+            at_ = 0;
+            lineOpen_ = true;
+            if (firstLine_ && std::string_view(line_).starts_with(ByteOrderMark)) {
+                byteOrderMark_ = true;
+                at_ = ByteOrderMark.size();
+            }
+            firstLine_ = false;
+        }
+        // Outside quotes a CR ends the record: with the LF after it, as CR
+        // LF, or alone, as in files from old Macintosh programs.
+        for (std::size_t i = at_; i < line_.size(); ++i) {
+            if (line_[i] == '\r' && state != Quoted) {
+                record.append(line_, at_, i - at_);
+                at_ = i + 1;
+                const bool crlf = at_ == line_.size() && ended_;
+                lineOpen_ = !crlf;
+                lineBreak = crlf ? "\r\n" : "\r";
+                return true;
+            }
+            state = Step(state, line_[i]);
+        }
+        record.append(line_, at_, std::string::npos);
+        lineOpen_ = false;
+        if (!ended_) return !record.empty();  // the input ends without a line break
+        // A line break inside a quoted field belongs to the field: the next
+        // line continues the record. At the end of the input the quote is
+        // left unclosed, and the field is malformed.
+        if (state != Quoted || !lines_.Next(line_, ended_)) {
+            lineBreak = "\n";
+            return true;
+        }
         record += '\n';
-        record += line_;
-        inQuotes = EndsInsideQuotes(line_, true);
-        ended = more;
+        at_ = 0;
+        lineOpen_ = true;
     }
-    if (ended) {
-        const bool crlf = !record.empty() && record.back() == '\r' && !inQuotes;
-        if (crlf) record.pop_back();
-        lineBreak = crlf ? "\r\n" : "\n";
-    }
-    return true;
 }
+
+std::string_view CsvReader::ByteOrderMarkRead() const { return byteOrderMark_ ? ByteOrderMark : std::string_view(); }

@@ -1,6 +1,7 @@
 // CSV as RFC 4180 describes it: records of comma-separated fields, fields
 // quoted with '"' when they hold commas, quotes (doubled) or line breaks,
-// records ending with CR LF or LF. A record is kept as the bytes it has in
+// records ending with CR LF, LF or, as Python's csv module and spreadsheets
+// read them, a CR alone. A record is kept as the bytes it has in
 // the file, with each field's place in them, so that everything but the
 // fields being converted can be written back byte for byte.
 #ifndef VANTOK_CLI_CSV_HPP
@@ -33,20 +34,40 @@ std::string CsvFieldValue(std::string_view record, const CsvField& field);
 void AppendCsvField(std::string& out, std::string_view value, bool quote);
 
 // Reads whole records: a line break inside a quoted field belongs to the
-// field, not to the end of the record.
+// field, not to the end of the record. A UTF-8 byte order mark before the
+// first record is set apart before the record is read, so that a quote
+// right after it opens a quoted field.
 class CsvReader {
 public:
     CsvReader(int fd, std::function<void()> beforeRead);
 
     // Reads the next record into `record`, without the line break that ends
-    // it, which goes into `lineBreak` ("\r\n", "\n", or "" when the input
-    // ends without one). Returns false at the end of the input. Throws like
-    // RecordReader::Next.
+    // it, which goes into `lineBreak` ("\r\n", "\n", "\r", or "" when the
+    // input ends without one). Returns false at the end of the input. Throws
+    // like RecordReader::Next.
     bool Next(std::string& record, std::string& lineBreak);
 
+    // The byte order mark before the first record, or nothing; known once
+    // Next has been called.
+    std::string_view ByteOrderMarkRead() const;
+
 private:
+    // Where a record's bytes stand, by the grammar SplitCsvRecord follows: a
+    // quote opens a field only at the field's start, and inside one a
+    // doubled quote stands for a quote. A quote anywhere else is an ordinary
+    // byte (unquoted field) or a malformed tail (after a closing quote).
+    enum State { FieldStart, Unquoted, Quoted, QuoteInQuoted, AfterQuoted };
+    static State Step(State state, char c);
+
     RecordReader lines_;
+    // The line being read (up to an LF) and where its unread bytes start: a
+    // line may hold several records ended by a CR alone.
     std::string line_;
+    std::size_t at_ = 0;
+    bool ended_ = false;     // whether line_ ended with an LF
+    bool lineOpen_ = false;  // whether line_ has bytes, or its LF, still to read
+    bool firstLine_ = true;
+    bool byteOrderMark_ = false;
 };
 
 #endif  // VANTOK_CLI_CSV_HPP

@@ -320,6 +320,8 @@ int main(int argc, char** argv) {
         if (fd != STDIN_FILENO) close(fd);
     }
 
+    // A --column that the header does not name is a usage error.
+    const int failure = conversion.ColumnsUnresolved() ? ExitUsage : ExitSomeFailed;
     if (!output.Flush()) {
         std::cerr << "vantok: cannot write the output: " << output.Error() << '\n';
         return ExitSomeFailed;
@@ -330,7 +332,7 @@ int main(int argc, char** argv) {
     if (pending) {
         if (!conversion.Complete()) {
             if (pending->Replaces()) std::cerr << "vantok: " << *outputPath << " is left as it was\n";
-            return ExitSomeFailed;
+            return failure;
         }
         try {
             pending->Commit();
@@ -339,5 +341,5 @@ int main(int argc, char** argv) {
             return ExitSomeFailed;
         }
     }
-    return conversion.Failed() ? ExitSomeFailed : ExitSuccess;
+    return conversion.Failed() ? failure : ExitSuccess;
 }

@@ -57,12 +57,31 @@ std::optional<std::string> AppendConverted(CharsetConverter& converter, std::str
 constexpr std::string_view ZeroByteInText = "the text holds a zero byte";
 constexpr std::string_view ZeroByteInResult =
     "the result holds a zero byte, so it would be cut short (wrong key?)";
-constexpr std::string_view LineBreakInResult =
-    "the result holds a line break, so it cannot be written as one line (wrong key?)";
-// A line's CR before its LF belongs to the line break, so a line's text
-// cannot end with one: written out, it would read back without it.
-constexpr std::string_view CarriageReturnEndsResult =
-    "the result ends with a carriage return, which would read back as part of the line break (wrong key?)";
+// What a line's text may hold, in both directions alike: no line break,
+// which would end the line, and no CR at its end, which would read back as
+// part of a CR LF line break. A text that encrypt takes as a line decrypts
+// to a result that can be written as one.
+enum class LineFault { None, LineBreak, EndsWithCarriageReturn };
+
+LineFault FaultAsLine(std::string_view text) {
+    if (text.find('\n') != std::string_view::npos) return LineFault::LineBreak;
+    if (text.ends_with('\r')) return LineFault::EndsWithCarriageReturn;
+    return LineFault::None;
+}
+
+std::string_view TextFaultMessage(LineFault fault) {
+    return fault == LineFault::LineBreak
+               ? "the text holds a line break, so its result would not decrypt to one line (use --null)"
+               : "the text ends with a carriage return, so its result would not decrypt to one line: the CR "
+                 "would read back as part of the line break (use --null)";
+}
+
+std::string_view ResultFaultMessage(LineFault fault) {
+    return fault == LineFault::LineBreak
+               ? "the result holds a line break, so it cannot be written as one line (wrong key?)"
+               : "the result ends with a carriage return, which would read back as part of the line break "
+                 "(wrong key?)";
+}
 
 }  // namespace
 
@@ -88,11 +107,18 @@ void RecordCipher::RunBatch(std::span<const std::string_view> records, BatchResu
     results.failures.clear();
     views_.assign(records.begin(), records.end());
     // The library reads texts up to a zero byte; Run refuses such records
-    // first, whatever else is wrong with them, and so does the batch.
+    // first, whatever else is wrong with them, and so does the batch. When
+    // records are lines, encrypt then refuses a text that no line could
+    // decrypt to.
     for (std::size_t i = 0; i < views_.size(); ++i) {
         if (views_[i].find('\0') != std::string_view::npos) {
             results.failures.emplace_back(i, ZeroByteInText);
             views_[i] = {};
+        } else if (direction_ == Direction::Encrypt && lineBreaksEndRecords_) {
+            if (const LineFault fault = FaultAsLine(views_[i]); fault != LineFault::None) {
+                results.failures.emplace_back(i, TextFaultMessage(fault));
+                views_[i] = {};
+            }
         }
     }
     if (direction_ == Direction::Encrypt) EncryptBatch(records, results);
@@ -102,15 +128,15 @@ void RecordCipher::RunBatch(std::span<const std::string_view> records, BatchResu
 void RecordCipher::EncryptBatch(std::span<const std::string_view> records, BatchResults& results) {
     if (toCipher_) {
         // Every record's conversion into one string, then views into it;
-        // the failures, zero bytes and characters that do not convert, in
-        // record order.
+        // the failures, texts refused above and characters that do not
+        // convert, in record order.
         converted_.clear();
         scratchOffsets_.assign(records.size() + 1, 0);
         failures_.clear();
-        auto zeroByte = results.failures.begin();
+        auto refused = results.failures.begin();
         for (std::size_t i = 0; i < records.size(); ++i) {
-            if (zeroByte != results.failures.end() && zeroByte->first == i) {
-                failures_.push_back(std::move(*zeroByte++));
+            if (refused != results.failures.end() && refused->first == i) {
+                failures_.push_back(std::move(*refused++));
             } else if (auto error = AppendConverted(*toCipher_, records[i], converted_)) {
                 failures_.emplace_back(i, std::move(*error));
             }
@@ -150,10 +176,9 @@ void RecordCipher::DecryptBatch(std::span<const std::string_view> records, Batch
             error = vantok::IncorrectFormatMessage;
         } else if (plain.find('\0') != std::string_view::npos) {
             error = ZeroByteInResult;
-        } else if (lineBreaksEndRecords_ && plain.find('\n') != std::string_view::npos) {
-            error = LineBreakInResult;
-        } else if (lineBreaksEndRecords_ && plain.ends_with('\r')) {
-            error = CarriageReturnEndsResult;
+        } else if (const LineFault fault = lineBreaksEndRecords_ ? FaultAsLine(plain) : LineFault::None;
+                   fault != LineFault::None) {
+            error = ResultFaultMessage(fault);
         } else if (fromCipher_) {
             if (auto failure = AppendConverted(*fromCipher_, plain, converted_)) error = "the result " + *failure + " (wrong key?)";
         }

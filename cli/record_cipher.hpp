@@ -21,8 +21,9 @@ class RecordCipher {
 public:
     // `textCharset` is the character set texts arrive and leave in;
     // `cipherCharset` the one the bytes are enciphered in. Without a cipher
-    // character set, bytes pass untouched. `lineBreaksEndRecords` says that a
-    // result cannot hold a line break (each record is one line). Throws
+    // character set, bytes pass untouched. `lineBreaksEndRecords` says that
+    // each record is one line: encrypt refuses a text, and decrypt a result,
+    // that holds a line break or ends with a CR. Throws
     // std::runtime_error when the cipher character set cannot carry texts
     // whole (CheckCipherCharset) or iconv cannot convert between the two.
     RecordCipher(Direction direction, std::int32_t key, const std::string& textCharset,

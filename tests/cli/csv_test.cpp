@@ -1,9 +1,11 @@
 // The tool's CSV reading against RFC 4180's cases: fields split where the
 // grammar says, values unquoted, and records read whole with their line
-// breaks, so that a file can be written back byte for byte.
+// breaks, so that a file can be written back byte for byte; and against
+// Python's csv module on generated files.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -62,7 +64,7 @@ TEST(Csv, QuotesAFieldOnlyWhenItMust) {
     } cases[] = {
         {"plain", false, "plain"},   {"plain", true, "\"plain\""},     {"a,b", false, "\"a,b\""},
         {"say \"hi\"", false, "\"say \"\"hi\"\"\""}, {"two\nlines", false, "\"two\nlines\""},
-        {"", false, ""},
+        {"a lone\rCR", false, "\"a lone\rCR\""}, {"", false, ""},
     };
     for (const auto& c : cases) {
         std::string out;
@@ -71,9 +73,11 @@ TEST(Csv, QuotesAFieldOnlyWhenItMust) {
     }
 }
 
-// The records CsvReader reads from `file`, with their line breaks.
+// The records CsvReader reads from `file`, with their line breaks, and the
+// byte order mark it set apart.
 struct Read {
     std::vector<std::string> records, lineBreaks;
+    std::string byteOrderMark;
 };
 
 Read ReadAll(const std::string& file) {
@@ -88,8 +92,16 @@ Read ReadAll(const std::string& file) {
         read.records.push_back(record);
         read.lineBreaks.push_back(lineBreak);
     }
+    read.byteOrderMark = reader.ByteOrderMarkRead();
     close(fds[0]);
     return read;
+}
+
+// The file as the tool writes it back when it converts nothing.
+std::string Rebuilt(const Read& read) {
+    std::string file = read.byteOrderMark;
+    for (std::size_t i = 0; i < read.records.size(); ++i) file += read.records[i] + read.lineBreaks[i];
+    return file;
 }
 
 TEST(Csv, ReadsWholeRecordsAndTheirLineBreaks) {
@@ -102,9 +114,103 @@ TEST(Csv, ReadsWholeRecordsAndTheirLineBreaks) {
     EXPECT_EQ(read.records, (std::vector<std::string>{"name,note", "\"Kim\",\"two\r\nlines\"",
                                                       "Lee,\"a \"\"quoted\"\" word\"", "last,without a line break"}));
     EXPECT_EQ(read.lineBreaks, (std::vector<std::string>{"\r\n", "\r\n", "\n", ""}));
-    std::string rebuilt;
-    for (std::size_t i = 0; i < read.records.size(); ++i) rebuilt += read.records[i] + read.lineBreaks[i];
-    EXPECT_EQ(rebuilt, file);
+    EXPECT_EQ(Rebuilt(read), file);
+}
+
+TEST(Csv, EndsRecordsWhereTheyEnd) {
+    const std::string bom = "\xEF\xBB\xBF";
+    const struct {
+        std::string file;
+        std::vector<std::string> records, lineBreaks;
+    } cases[] = {
+        // A byte order mark is set apart first: the quote after it opens a
+        // quoted field, and the line break inside that field is the field's.
+        {bom + "\"memo\n,secret\",Kim\nnext\n", {"\"memo\n,secret\",Kim", "next"}, {"\n", "\n"}},
+        {bom + "\"a\r\nb\"\r\n", {"\"a\r\nb\""}, {"\r\n"}},
+        // A comma that opens an empty field, before a quoted field holding
+        // a line break.
+        {"1,,\"a\nb\",c\nnext\n", {"1,,\"a\nb\",c", "next"}, {"\n", "\n"}},
+        // A CR alone ends a record, as old Macintosh programs end lines.
+        {"1,Kim\r2,Lee\r3,Park\r", {"1,Kim", "2,Lee", "3,Park"}, {"\r", "\r", "\r"}},
+        {"a\rb\r\nc\nd", {"a", "b", "c", "d"}, {"\r", "\r\n", "\n", ""}},
+        {"a\r\rb\r", {"a", "", "b"}, {"\r", "\r", "\r"}},
+        {"\"x\"\"\"\rnext", {"\"x\"\"\"", "next"}, {"\r", ""}},  // a CR after a closing quote
+        // Inside quotes a CR is a byte of the field.
+        {"\"a\rb\",c\rnext\r", {"\"a\rb\",c", "next"}, {"\r", "\r"}},
+        {"\"a\r\",\"\r\"\n", {"\"a\r\",\"\r\""}, {"\n"}},
+        {bom, {}, {}},
+        {bom + "\r\n", {""}, {"\r\n"}},
+    };
+    for (const auto& c : cases) {
+        const Read read = ReadAll(c.file);
+        EXPECT_EQ(read.records, c.records) << c.file;
+        EXPECT_EQ(read.lineBreaks, c.lineBreaks) << c.file;
+        EXPECT_EQ(Rebuilt(read), c.file) << c.file;
+    }
+}
+
+TEST(Csv, ReadsBackTheFieldsItWrites) {
+    // A converted field's new value, written and read again, is the same
+    // value, whatever line breaks it holds.
+    for (const std::string value : {"a\rb", "\r", "a\r\nb", "\n\r", "x,\"y\""}) {
+        for (const std::string lineBreak : {"\n", "\r\n", "\r"}) {
+            std::string file;
+            AppendCsvField(file, value, false);
+            file += ",z" + lineBreak + "next" + lineBreak;
+            const Read read = ReadAll(file);
+            ASSERT_EQ(read.records.size(), 2U) << file;
+            EXPECT_EQ(Values(read.records[0]), (std::vector<std::string>{value, "z"})) << file;
+        }
+    }
+}
+
+// Python's csv module reads generated files, with byte order marks, blank
+// lines, CR LF, LF and CR alone, quotes and empty fields; CsvReader must find
+// the same records and SplitCsvRecord the same fields.
+TEST(Csv, ReadsAsPythonsCsvModuleDoes) {
+    const std::string command = "python3 " VANTOK_CSV_PYTHON_RECORDS " 600";
+    FILE* python = popen(command.c_str(), "r");
+    ASSERT_NE(python, nullptr) << command;
+    std::string stream;
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, python)) > 0;) stream.append(buffer, got);
+    ASSERT_EQ(pclose(python), 0) << command;
+
+    std::size_t at = 0;
+    const auto word = [&] {
+        const std::size_t end = stream.find('\n', at);
+        std::string w = stream.substr(at, end - at);
+        at = end + 1;
+        return w;
+    };
+    const auto bytes = [&](std::size_t length) {
+        std::string b = stream.substr(at, length);
+        at += length;
+        return b;
+    };
+    std::size_t files = 0;
+    while (at < stream.size()) {
+        const std::string header = word();
+        ASSERT_TRUE(header.starts_with("file ")) << header;
+        const std::string file = bytes(std::stoul(header.substr(5)));
+        std::vector<std::vector<std::string>> expected;
+        for (std::string line; (line = word()) != "end";) {
+            ASSERT_TRUE(line.starts_with("record ")) << line;
+            expected.emplace_back();
+            for (std::size_t n = std::stoul(line.substr(7)); n > 0; --n) {
+                expected.back().push_back(bytes(std::stoul(word())));
+            }
+        }
+        std::vector<std::vector<std::string>> found;
+        const Read read = ReadAll(file);
+        for (const std::string& record : read.records) {
+            found.push_back(record.empty() ? std::vector<std::string>{} : Values(record));
+        }
+        EXPECT_EQ(found, expected) << file;
+        EXPECT_EQ(Rebuilt(read), file) << file;
+        ++files;
+    }
+    EXPECT_EQ(files, 600U);
 }
 
 TEST(Csv, AQuoteThatOpensNoFieldDoesNotJoinRecords) {

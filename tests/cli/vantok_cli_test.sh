@@ -206,9 +206,28 @@ check "csv failure: the output" test "$(cat "$work/out")" = $'id,name\n1,한국�
 check "csv failure: reported with record and column" test "$(cat "$work/errors")" = \
     "vantok: $work/bad.csv: record 3, column name: Base64: Incorrect string format; the field keeps its original value"
 "$vantok" decrypt -k 37 --csv --column nosuch "$work/bad.csv" >"$work/out" 2>"$work/errors"
-check "csv: an unknown column: exit 1" test $? = 1
+check "csv: an unknown column: exit 2" test $? = 2
 check "csv: an unknown column is named" test "$(cat "$work/errors")" = \
     "vantok: $work/bad.csv: no column named 'nosuch' in the header; nothing of it was written"
+
+# Records end where Python's csv module ends them; a column the header does
+# not name once is a usage error; a record too short for a column is kept
+# whole. Each case: input, arguments, exit status, output, messages.
+while IFS='|' read -r name input arguments status output errors; do
+    printf "$input" | "$vantok" $arguments >"$work/out" 2>"$work/errors"
+    check "csv $name: exit $status" test "${PIPESTATUS[1]}" = "$status"
+    check "csv $name: output" cmp -s "$work/out" <(printf "$output")
+    check "csv $name: messages" test "$(cat "$work/errors")" = "$errors"
+done <<'CASES'
+byte order mark, quoted line break|\xef\xbb\xbf"memo\n,secret",Kim\n|encrypt -k 37 --csv --no-header --column 2|0|\xef\xbb\xbf"memo\n,secret",S46y\n|
+CR alone ends records|1,Kim\r2,Lee\r3,Park\r|encrypt -k 37 --csv --no-header --column 2|0|1,S46y\r2,TIuP\r3,UGnxkQ==\r|
+blank lines before the header|\r\n\nid,name\n1,Kim\n|encrypt -k 37 --csv --column name|0|\r\n\nid,name\n1,S46y\n|
+short record kept whole|id,name,memo\n1,Kim,x\n2,Lee\n|encrypt -k 37 --csv --column name --column memo|1|id,name,memo\n1,S46y,eA==\n2,Lee\n|vantok: record 3 has only 2 columns: it is written back as it was
+duplicate header name|id,name,name\n1,Kim,Lee\n|encrypt -k 37 --csv --column name|2||vantok: standard input: the header names more than one column 'name' (columns 2, 3); give the one meant by its number; nothing of it was written
+duplicate header name by number|id,name,name\n1,Kim,Lee\n|encrypt -k 37 --csv --column 3|0|id,name,name\n1,Kim,TIuP\n|
+column past the header|id,name\n1,Kim\n|encrypt -k 37 --csv --column 3|2||vantok: standard input: no column 3: the header has 2 columns; nothing of it was written
+result with a lone CR is quoted|id,memo\n1,YXqR\n|decrypt -k 37 --charset raw --csv --column memo|0|id,memo\n1,"a\rb"\n|
+CASES
 
 # Options that do not go together are usage errors.
 while IFS='|' read -r arguments message; do
@@ -495,6 +514,26 @@ check "result ending in CR: reported" test "$(cat "$work/errors")" = \
     "vantok: line 1: the result ends with a carriage return, which would read back as part of the line break (wrong key?)"
 check "result ending in CR: kept with --null" \
     cmp -s <("$vantok" decrypt -k 37 --null <"$work/cr.enc") <(printf 'ab\r\0')
+
+# Encrypt refuses a line that decrypt could not give back as a line: one
+# ending in CR (its CR would read back as part of a CR LF line break), or a
+# text holding a line break. With --null both go through.
+ends_in_cr="the text ends with a carriage return, so its result would not decrypt to one line: the CR would read back as part of the line break (use --null)"
+while IFS='|' read -r name input output message; do
+    printf "$input" | "$vantok" encrypt -k 37 >"$work/out" 2>"$work/errors"
+    check "line $name: exit 1" test "${PIPESTATUS[1]}" = 1
+    check "line $name: its line is the marker" cmp -s "$work/out" <(printf "$output")
+    check "line $name: reported" test "$(cat "$work/errors")" = "vantok: ${message/TEXT/$ends_in_cr}"
+done <<'CASES'
+CR before CR LF|a\r\r\nQ\n|\0\r\nUQ==\n|line 1: TEXT
+last line ending in CR|Q\nabc\rdef\r|UQ==\n\0\n|line 2: TEXT
+CASES
+"$vantok" encrypt -k 37 -t "$(printf 'a\nb')" >"$work/out" 2>"$work/errors"
+check "a text holding a line break: exit 1" test $? = 1
+check "a text holding a line break: reported" test "$(cat "$work/errors")" = \
+    "vantok: text 1: the text holds a line break, so its result would not decrypt to one line (use --null)"
+check "a text ending in CR goes through with --null" \
+    cmp -s <(printf 'a\r\r\0' | "$vantok" encrypt -k 37 --null | "$vantok" decrypt -k 37 --null) <(printf 'a\r\r\0')
 
 # A file with Windows line breaks, an empty line, Korean and an LF line
 # among them: every result ends as its line did, and decrypting gives the

@@ -48,7 +48,11 @@ std::string CsvFieldValue(std::string_view record, const CsvField& field) {
 }
 
 void AppendCsvField(std::string& out, std::string_view value, bool quote) {
-    quote = quote || value.find_first_of(",\"\r\n") != std::string_view::npos;
+    // A value that starts with a byte order mark is quoted too: as the
+    // file's first field, unquoted, it would be read back as the file's
+    // mark and lose it.
+    quote = quote || value.find_first_of(",\"\r\n") != std::string_view::npos ||
+            value.starts_with("\xEF\xBB\xBF");
     if (!quote) {
         out.append(value);
         return;

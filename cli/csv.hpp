@@ -29,8 +29,8 @@ std::vector<CsvField> SplitCsvRecord(std::string_view record);
 // The field's value: without its quotes, with doubled quotes made single.
 std::string CsvFieldValue(std::string_view record, const CsvField& field);
 
-// Appends `value` as a field: quoted when `quote` is set or the value holds
-// a comma, a quote or a line break.
+// Appends `value` as a field: quoted when `quote` is set, the value holds
+// a comma, a quote or a line break, or it starts with a byte order mark.
 void AppendCsvField(std::string& out, std::string_view value, bool quote);
 
 // Reads whole records: a line break inside a quoted field belongs to the

@@ -1,6 +1,6 @@
 // The tool's CSV reading and writing on arbitrary files:
-// - the records read, each followed by its line break, are the file again
-//   byte for byte, so a run writes back unchanged whatever it leaves alone;
+// - the byte order mark and the records read, each followed by its line
+//   break, are the file again byte for byte, so a run writes back unchanged whatever it leaves alone;
 // - a record's fields cover it, comma by comma, and each well-formed
 //   field's value, written as the tool writes it, reads back the same;
 // - enciphering every column and deciphering the result gives every
@@ -19,15 +19,21 @@ namespace {
 
 using Values = std::vector<std::string>;
 
-// Every record of `bytes` as CsvReader reads it, with its line break.
-std::vector<std::pair<std::string, std::string>> ReadRecords(std::string_view bytes) {
+struct Records {
+    std::string byteOrderMark;
+    std::vector<std::pair<std::string, std::string>> records;  // each with its line break
+};
+
+// `bytes` as CsvReader reads them.
+Records ReadRecords(std::string_view bytes) {
     const int fd = fuzz::MemoryFile(bytes);
-    std::vector<std::pair<std::string, std::string>> records;
+    Records read;
     CsvReader reader(fd, [] {});
     std::string record, lineBreak;
-    while (reader.Next(record, lineBreak)) records.emplace_back(record, lineBreak);
+    while (reader.Next(record, lineBreak)) read.records.emplace_back(record, lineBreak);
+    read.byteOrderMark = reader.ByteOrderMarkRead();
     close(fd);
-    return records;
+    return read;
 }
 
 Values FieldValues(std::string_view record) {
@@ -50,7 +56,7 @@ void CheckFields(std::string_view record) {
         const std::vector<CsvField> again = SplitCsvRecord(written);
         if (again.size() != 1 || !again[0].wellFormed || CsvFieldValue(written, again[0]) != value) __builtin_trap();
         // Whatever the field holds, the written field is read as one record.
-        const auto reread = ReadRecords(written + "\n");
+        const auto reread = ReadRecords(written + "\n").records;
         if (reread.size() != 1 || reread[0].first != written) __builtin_trap();
     }
 }
@@ -68,10 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memcpy(&key, data, sizeof key);
     const std::string_view file(reinterpret_cast<const char*>(data + 2), size - 2);
 
-    const auto records = ReadRecords(file);
-    std::string again;
+    const Records read = ReadRecords(file);
+    std::string again = read.byteOrderMark;
     std::size_t columns = 0;
-    for (const auto& [record, lineBreak] : records) {
+    for (const auto& [record, lineBreak] : read.records) {
         again += record;
         again += lineBreak;
         CheckFields(record);
@@ -89,8 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (options.columns.empty()) return 0;
     const std::string cipher = fuzz::Run(Direction::Encrypt, key, std::nullopt, options, file);
     const std::string back = fuzz::Run(Direction::Decrypt, key, std::nullopt, options, cipher);
-    const auto original = ReadRecords(file);
-    const auto returned = ReadRecords(back);
+    const auto& original = read.records;
+    const auto returned = ReadRecords(back).records;
     if (returned.size() != original.size()) __builtin_trap();
     for (std::size_t i = 0; i < original.size(); ++i) {
         if (FieldValues(returned[i].first) != FieldValues(original[i].first)) __builtin_trap();

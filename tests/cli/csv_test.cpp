@@ -65,6 +65,7 @@ TEST(Csv, QuotesAFieldOnlyWhenItMust) {
         {"plain", false, "plain"},   {"plain", true, "\"plain\""},     {"a,b", false, "\"a,b\""},
         {"say \"hi\"", false, "\"say \"\"hi\"\"\""}, {"two\nlines", false, "\"two\nlines\""},
         {"a lone\rCR", false, "\"a lone\rCR\""}, {"", false, ""},
+        {"\xEF\xBB\xBFmark", false, "\"\xEF\xBB\xBFmark\""},  // else read back as the file's byte order mark
     };
     for (const auto& c : cases) {
         std::string out;

@@ -20,6 +20,7 @@
 #include "find_key.hpp"
 #include "locale_charset.hpp"
 #include "output.hpp"
+#include "output_target.hpp"
 #include "record_cipher.hpp"
 
 namespace {
@@ -137,9 +138,9 @@ std::optional<std::size_t> ParseColumnNumber(std::string_view text) {
     return number;
 }
 
-// Writes the results a strict run kept back to standard output.
-bool CopySpool(int spool) {
-    Output out(STDOUT_FILENO);
+// Writes the results a strict run kept back to `stream`.
+bool CopySpool(int spool, int stream) {
+    Output out(stream);
     char buffer[64 * 1024];
     lseek(spool, 0, SEEK_SET);
     for (ssize_t got; (got = read(spool, buffer, sizeof buffer)) != 0;) {
@@ -275,18 +276,27 @@ int main(int argc, char** argv) {
         return UsageError(e.what());
     }
 
-    // Where results go: standard output, or the pending --output file. A
-    // strict run to standard output keeps its results in a temporary file
+    // Where results go: standard output (or another descriptor named as
+    // the output, such as /dev/stdout), or the pending --output file. A
+    // strict run to a descriptor keeps its results in a temporary file
     // until it knows that nothing failed.
     std::optional<PendingFile> pending;
+    int stream = STDOUT_FILENO;
     int spool = -1;
     try {
-        if (outputPath) pending.emplace(*outputPath);
+        if (outputPath) {
+            const OutputTarget target = ResolveOutputTarget(*outputPath);
+            if (target.descriptor) stream = *target.descriptor;
+            else pending.emplace(target);
+        }
+    } catch (const OutputRefused& e) {
+        std::cerr << "vantok: " << e.what() << '\n';
+        return ExitUsage;
     } catch (const std::system_error& e) {
         std::cerr << "vantok: " << e.what() << '\n';
         return ExitSomeFailed;
     }
-    if (!outputPath && options.strict) {
+    if (!pending && options.strict) {
         // In $TMPDIR, as temporary files go, else the system's folder.
         const char* tmpdir = std::getenv("TMPDIR");
         const std::string folder = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : P_tmpdir;
@@ -297,7 +307,7 @@ int main(int argc, char** argv) {
             return ExitSomeFailed;
         }
     }
-    Output output(pending ? pending->Fd() : spool >= 0 ? spool : STDOUT_FILENO);
+    Output output(pending ? pending->Fd() : spool >= 0 ? spool : stream);
     Conversion conversion(*cipher, output, options);
 
     const auto convert = [&](int fd, const std::string& name) {
@@ -325,11 +335,16 @@ int main(int argc, char** argv) {
         return ExitSomeFailed;
     }
     if (spool >= 0 && conversion.Complete() && !conversion.Failed()) {
-        if (!CopySpool(spool)) return ExitSomeFailed;
+        if (!CopySpool(spool, stream)) return ExitSomeFailed;
     }
     if (pending) {
-        if (!conversion.Complete()) {
-            if (pending->Replaces()) std::cerr << "vantok: " << *outputPath << " is left as it was\n";
+        // The file is replaced only by results that all converted.
+        if (!conversion.Complete() || conversion.Failed()) {
+            if (pending->Replaces() && pending->Existed()) {
+                std::cerr << "vantok: " << *outputPath << " is left as it was\n";
+            } else if (pending->Replaces()) {
+                std::cerr << "vantok: nothing was written to " << *outputPath << '\n';
+            }
             return ExitSomeFailed;
         }
         try {

@@ -77,17 +77,25 @@ constexpr const char* Usage =
     "result can hold, so that output lines stay aligned with input lines (an\n"
     "empty record with --null); with --csv the field keeps its original value.\n"
     "\n"
-    "With --output, the results are written to a temporary file beside FILE,\n"
-    "which replaces FILE once the run is complete: every input read, every\n"
-    "result written. If the run stops before that (an input that cannot be\n"
-    "read, no space left, no memory, a failure under --strict, a signal), FILE\n"
-    "is left as it was and the temporary file is removed.\n"
+    "With --output, the results are written to an unnamed file in FILE's\n"
+    "folder, which replaces FILE only when every record converted: every input\n"
+    "read, every result written, no record failed. Otherwise (a record that\n"
+    "failed, an input that cannot be read, no space left, no memory, a signal)\n"
+    "the failures are reported, FILE is left as it was and no temporary file\n"
+    "stays. The replaced file keeps its mode, without set-user-ID and\n"
+    "set-group-ID bits, and its owner: another user's file is refused. A name\n"
+    "for a descriptor vantok has open (/dev/stdout, /dev/fd/N) is written to as\n"
+    "it is, like \"-\"; so are a device and a FIFO. A symbolic link is followed\n"
+    "to the file it points to, except a link to nothing, and, in a sticky\n"
+    "folder anyone may write to (such as /tmp), a link owned by neither the\n"
+    "user nor the folder's owner.\n"
     "\n"
     "Example: decrypt the column \"name\" of a CSV export of a legacy table:\n"
     "  vantok decrypt --key 37 --csv --column name -o customers.csv export.csv\n"
     "\n"
     "Exit status: 0 if every record converted, 1 if any record or input failed\n"
-    "or vantok stopped early, 2 for a usage error such as a bad key.\n";
+    "or vantok stopped early, 2 for a usage error such as a bad key, or an\n"
+    "output FILE refused.\n";
 
 std::optional<std::int32_t> ParseKey(std::string_view text) {
     const bool negative = !text.empty() && text.front() == '-';

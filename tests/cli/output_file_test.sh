@@ -290,7 +290,9 @@ durability() {
     while read -r name existing run; do
         rm -f "$work/target"
         [ "$existing" = yes ] && echo "old contents" >"$work/target"
-        ${runs[$run]} strace -f -o "$work/trace" -e trace=fsync,fdatasync,linkat,rename,renameat,renameat2 \
+        # LeakSanitizer cannot work under strace, in a build with sanitizers.
+        ${runs[$run]} env ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 \
+            strace -f -o "$work/trace" -e trace=fsync,fdatasync,linkat,rename,renameat,renameat2 \
             "$vantok" encrypt -k 37 -t hello -o "$work/target"
         check "$name: exit 0" test $? = 0
         check "$name: written" test "$(cat "$work/target")" = aMD9ysk=

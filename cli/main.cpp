@@ -20,6 +20,7 @@
 #include "find_key.hpp"
 #include "locale_charset.hpp"
 #include "output.hpp"
+#include "output_target.hpp"
 #include "record_cipher.hpp"
 
 namespace {
@@ -76,17 +77,25 @@ constexpr const char* Usage =
     "result can hold, so that output lines stay aligned with input lines (an\n"
     "empty record with --null); with --csv the field keeps its original value.\n"
     "\n"
-    "With --output, the results are written to a temporary file beside FILE,\n"
-    "which replaces FILE once the run is complete: every input read, every\n"
-    "result written. If the run stops before that (an input that cannot be\n"
-    "read, no space left, no memory, a failure under --strict, a signal), FILE\n"
-    "is left as it was and the temporary file is removed.\n"
+    "With --output, the results are written to an unnamed file in FILE's\n"
+    "folder, which replaces FILE only when every record converted: every input\n"
+    "read, every result written, no record failed. Otherwise (a record that\n"
+    "failed, an input that cannot be read, no space left, no memory, a signal)\n"
+    "the failures are reported, FILE is left as it was and no temporary file\n"
+    "stays. The replaced file keeps its mode, without set-user-ID and\n"
+    "set-group-ID bits, and its owner: another user's file is refused. A name\n"
+    "for a descriptor vantok has open (/dev/stdout, /dev/fd/N) is written to as\n"
+    "it is, like \"-\"; so are a device and a FIFO. A symbolic link is followed\n"
+    "to the file it points to, except a link to nothing, and, in a sticky\n"
+    "folder anyone may write to (such as /tmp), a link owned by neither the\n"
+    "user nor the folder's owner.\n"
     "\n"
     "Example: decrypt the column \"name\" of a CSV export of a legacy table:\n"
     "  vantok decrypt --key 37 --csv --column name -o customers.csv export.csv\n"
     "\n"
     "Exit status: 0 if every record converted, 1 if any record or input failed\n"
-    "or vantok stopped early, 2 for a usage error such as a bad key.\n";
+    "or vantok stopped early, 2 for a usage error such as a bad key, or an\n"
+    "output FILE refused.\n";
 
 std::optional<std::int32_t> ParseKey(std::string_view text) {
     const bool negative = !text.empty() && text.front() == '-';
@@ -137,9 +146,9 @@ std::optional<std::size_t> ParseColumnNumber(std::string_view text) {
     return number;
 }
 
-// Writes the results a strict run kept back to standard output.
-bool CopySpool(int spool) {
-    Output out(STDOUT_FILENO);
+// Writes the results a strict run kept back to `stream`.
+bool CopySpool(int spool, int stream) {
+    Output out(stream);
     char buffer[64 * 1024];
     lseek(spool, 0, SEEK_SET);
     for (ssize_t got; (got = read(spool, buffer, sizeof buffer)) != 0;) {
@@ -275,18 +284,27 @@ int main(int argc, char** argv) {
         return UsageError(e.what());
     }
 
-    // Where results go: standard output, or the pending --output file. A
-    // strict run to standard output keeps its results in a temporary file
+    // Where results go: standard output (or another descriptor named as
+    // the output, such as /dev/stdout), or the pending --output file. A
+    // strict run to a descriptor keeps its results in a temporary file
     // until it knows that nothing failed.
     std::optional<PendingFile> pending;
+    int stream = STDOUT_FILENO;
     int spool = -1;
     try {
-        if (outputPath) pending.emplace(*outputPath);
+        if (outputPath) {
+            const OutputTarget target = ResolveOutputTarget(*outputPath);
+            if (target.descriptor) stream = *target.descriptor;
+            else pending.emplace(target);
+        }
+    } catch (const OutputRefused& e) {
+        std::cerr << "vantok: " << e.what() << '\n';
+        return ExitUsage;
     } catch (const std::system_error& e) {
         std::cerr << "vantok: " << e.what() << '\n';
         return ExitSomeFailed;
     }
-    if (!outputPath && options.strict) {
+    if (!pending && options.strict) {
         // In $TMPDIR, as temporary files go, else the system's folder.
         const char* tmpdir = std::getenv("TMPDIR");
         const std::string folder = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : P_tmpdir;
@@ -297,7 +315,7 @@ int main(int argc, char** argv) {
             return ExitSomeFailed;
         }
     }
-    Output output(pending ? pending->Fd() : spool >= 0 ? spool : STDOUT_FILENO);
+    Output output(pending ? pending->Fd() : spool >= 0 ? spool : stream);
     Conversion conversion(*cipher, output, options);
 
     const auto convert = [&](int fd, const std::string& name) {
@@ -327,11 +345,16 @@ int main(int argc, char** argv) {
         return ExitSomeFailed;
     }
     if (spool >= 0 && conversion.Complete() && !conversion.Failed()) {
-        if (!CopySpool(spool)) return ExitSomeFailed;
+        if (!CopySpool(spool, stream)) return ExitSomeFailed;
     }
     if (pending) {
-        if (!conversion.Complete()) {
-            if (pending->Replaces()) std::cerr << "vantok: " << *outputPath << " is left as it was\n";
+        // The file is replaced only by results that all converted.
+        if (!conversion.Complete() || conversion.Failed()) {
+            if (pending->Replaces() && pending->Existed()) {
+                std::cerr << "vantok: " << *outputPath << " is left as it was\n";
+            } else if (pending->Replaces()) {
+                std::cerr << "vantok: nothing was written to " << *outputPath << '\n';
+            }
             return failure;
         }
         try {

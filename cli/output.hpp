@@ -1,11 +1,13 @@
 // Where results go: a buffered writer on a file descriptor that remembers
 // the first write error, and the file that --output replaces only once a run
-// has completed.
+// has completed without a failure.
 #ifndef VANTOK_CLI_OUTPUT_HPP
 #define VANTOK_CLI_OUTPUT_HPP
 
 #include <string>
 #include <string_view>
+
+#include "output_target.hpp"
 
 class Output {
 public:
@@ -36,18 +38,19 @@ private:
     int error_ = 0;
 };
 
-// A file written under a temporary name beside its final name and renamed
-// into place by Commit(). Until then, and if the program is interrupted
-// (SIGINT, SIGTERM, SIGHUP, SIGPIPE), the file at the final name is left as
-// it was and the temporary file is removed. A symbolic link stands for the
-// file it points to, which is the one replaced. A device or a FIFO (such as
-// /dev/null) cannot be replaced, nor kept as it was: it is written to
-// directly.
+// The file --output writes: an unnamed file in the target's folder
+// (O_TMPFILE), given the target's name by Commit() and by nothing else, so
+// that no signal, not even SIGKILL, can leave it behind and the target is
+// left as it was until then. Where the file system makes no unnamed files,
+// it is a named temporary file beside the target instead, removed when a
+// catchable signal ends the program. A device or a FIFO (such as /dev/null)
+// cannot be replaced, nor kept as it was: it is written to directly.
 class PendingFile {
 public:
-    // Throws std::system_error when the temporary file cannot be made, when
-    // `path` is a folder, and when a device or FIFO cannot be opened.
-    explicit PendingFile(std::string path);
+    // Throws OutputRefused for a file of another user that would change
+    // owner, and std::system_error when the file cannot be made, when the
+    // target is a folder, and when a device or FIFO cannot be opened.
+    explicit PendingFile(const OutputTarget& target);
     ~PendingFile();
     PendingFile(const PendingFile&) = delete;
     PendingFile& operator=(const PendingFile&) = delete;
@@ -56,16 +59,26 @@ public:
     // Whether the file is replaced on Commit(), and so left as it was
     // without it; not so for a device or a FIFO.
     bool Replaces() const { return !direct_; }
-    // Makes the data durable and renames the file into place. Throws
+    // Whether there was a file to replace.
+    bool Existed() const { return existed_; }
+    // Makes the data durable and puts the file in place. Throws
     // std::system_error on failure; the temporary file is then removed.
     void Commit();
 
 private:
+    void TakeOwnerAndMode(const OutputTarget& target);
+    void MakeNamedTemporary();
+    void LinkIntoPlace();
+    void Discard();
+
     std::string path_;
-    std::string temporary_;
+    std::string file_;       // its name in its folder
+    std::string temporary_;  // the named temporary file, if one was needed
+    int folder_ = -1;
     int fd_ = -1;
     bool committed_ = false;
     bool direct_ = false;  // written in place: a device or a FIFO
+    bool existed_ = false;
 };
 
 #endif  // VANTOK_CLI_OUTPUT_HPP

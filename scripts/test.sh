@@ -14,9 +14,9 @@ cd "$(dirname "$0")/.."
 # recommended packages, which ensure-packages does not install. The Python
 # package builds with Debian's setuptools and pybind11 (no package index);
 # the Debian packages need dpkg-shlibdeps (dpkg-dev) and file, and their
-# test lintian.
+# test lintian; the tool's --output test follows its system calls with strace.
 scripts/ensure-packages cmake ninja-build g++ clang libclang-rt-14-dev \
-    libgtest-dev libbenchmark-dev python3 qt6-base-dev fonts-nanum \
+    libgtest-dev libbenchmark-dev python3 qt6-base-dev fonts-nanum strace \
     pkg-config xvfb twm xfonts-base xfonts-75dpi xdotool xclip x11-utils imagemagick \
     python3-dev python3-venv python3-setuptools python3-wheel python3-build \
     python3-pybind11 pybind11-dev dpkg-dev file \

@@ -106,20 +106,6 @@ a missing input|encrypt -k 1 '$work/a' '$work/missing'
 an unreadable input|encrypt -k 1 /tmp
 a failure under --strict|decrypt -k 1 --strict -t abcde -t UQ==
 CASES
-echo "old contents" >"$work/target"
-mkfifo "$work/slow-input"
-"$vantok" encrypt -k 1 -o "$work/target" <"$work/slow-input" &
-interrupted=$!
-exec 4>"$work/slow-input"  # input that is open but never ends
-echo "a line" >&4
-for _ in $(seq 50); do ls "$work" | grep -q 'target.vantok-' && break; sleep 0.1; done
-check "--output: a temporary file beside the file while it runs" bash -c "ls '$work' | grep -q 'target.vantok-'"
-kill -TERM "$interrupted"
-wait "$interrupted"
-check "--output interrupted: ends by the signal" test $? = 143
-exec 4>&-
-check "--output interrupted: the file is left as it was" test "$(cat "$work/target")" = "old contents"
-check "--output interrupted: no temporary file" test -z "$(ls "$work" | grep 'target.vantok-')"
 
 # --output to what is not a plain file: a symbolic link's target is
 # replaced and the link kept; a FIFO (or a device, such as /dev/null) is

@@ -1,0 +1,320 @@
+#!/usr/bin/env bash
+# The installed vantok tool's --output FILE: what it writes to, when it
+# replaces FILE, and what it refuses.
+#   output_file_test.sh PREFIX NO_UNNAMED_FILES_MODULE PART
+# PART is one of:
+#   files        descriptors, failed records, links to nothing, modes
+#   signals      a run ended by a signal leaves FILE and no temporary file
+#   other-users  other users' links and files (needs root)
+#   durability   the data reaches the disk before FILE is replaced (needs strace)
+# Exits 77 when this machine cannot run the part, saying why.
+set -uo pipefail
+prefix=$(realpath "$1")
+no_unnamed_files=$2
+part=$3
+vantok=$prefix/bin/vantok
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export LC_ALL=C.UTF-8
+ulimit -c 0  # the signals that dump core must leave no core file among the files checked
+passed=0
+failed=0
+
+check() {  # name command...: the command must succeed
+    local name=$1
+    shift
+    if "$@"; then
+        passed=$((passed + 1))
+    else
+        failed=$((failed + 1))
+        echo "FAIL: $name" >&2
+    fi
+}
+
+skip() {
+    echo "skipped: $*"
+    exit 77
+}
+
+# vantok as it is, and vantok on a file system that makes no unnamed files.
+declare -A runs=([unnamed]="" [named]="env LD_PRELOAD=$no_unnamed_files ASAN_OPTIONS=verify_asan_link_order=0")
+
+files() {
+    # A name for a descriptor vantok already has open is written to as a
+    # stream, as -o - is: what is there already and what comes after stay.
+    while IFS='|' read -r name command expected; do
+        printf 'old 1\nold 2\n' >"$work/log"
+        (cd "$work" && bash -c "$command") 2>"$work/errors"
+        check "$name: exit 0" test $? = 0
+        check "$name: written to the stream" cmp -s "$work/log" <(printf "$expected")
+        check "$name: nothing reported" test ! -s "$work/errors"
+    done <<CASES
+/dev/stdout appended to|'$vantok' encrypt -k 37 -t hello -o /dev/stdout >>log|old 1\nold 2\naMD9ysk=\n
+/dev/stdout between other output|{ echo header; '$vantok' encrypt -k 37 -t hello -o /dev/stdout; echo footer; } >log|header\naMD9ysk=\nfooter\n
+/dev/fd/3|'$vantok' encrypt -k 37 -t hello -o /dev/fd/3 3>>log|old 1\nold 2\naMD9ysk=\n
+/proc/self/fd/1|'$vantok' encrypt -k 37 -t hello -o /proc/self/fd/1 >>log|old 1\nold 2\naMD9ysk=\n
+a link to /dev/stdout|ln -sf /dev/stdout out && '$vantok' encrypt -k 37 -t hello -o out >>log|old 1\nold 2\naMD9ysk=\n
+/dev/stdout under --strict|'$vantok' decrypt -k 37 --strict -t UQ== -o /dev/stdout >>log|old 1\nold 2\nQ\n
+CASES
+    "$vantok" encrypt -k 37 -t hello -o /dev/fd/7 2>"$work/errors"
+    check "a descriptor that is not open: exit 1" test $? = 1
+    check "a descriptor that is not open: says so" \
+        test "$(cat "$work/errors")" = "vantok: cannot write to /dev/fd/7: Bad file descriptor"
+
+    # FILE is replaced only when every record converted. When one failed,
+    # every failure is still reported, FILE is left byte for byte as it was
+    # (or not made) and no temporary file stays.
+    mkdir "$work/run"
+    printf 'UQ==\nabc\nUQ==\nabcde\n' >"$work/run/ciphers"
+    printf 'UQ==\0abc\0' >"$work/run/ciphers0"
+    printf 'id,name\n1,UQ==\n2,abc\n' >"$work/run/ciphers.csv"
+    while IFS='|' read -r name arguments target failures message; do
+        for run in unnamed named; do
+            printf 'old\0contents\n' >"$work/run/target"
+            cp "$work/run/ciphers" "$work/run/in-place"
+            rm -f "$work/before"
+            cp "$work/run/$target" "$work/before" 2>/dev/null
+            listing=$(ls -A "$work/run")
+            (cd "$work/run" && ${runs[$run]} "$vantok" $arguments) >"$work/out" 2>"$work/errors"
+            check "$name ($run): exit 1" test $? = 1
+            if [ "$target" = new ]; then
+                check "$name ($run): no file made" test ! -e "$work/run/new"
+            else
+                check "$name ($run): the file is left as it was" cmp -s "$work/run/$target" "$work/before"
+            fi
+            check "$name ($run): every failure reported" \
+                test "$(grep -c 'Incorrect string format' "$work/errors")" = "$failures"
+            check "$name ($run): says what became of the file" test "$(tail -n 1 "$work/errors")" = "vantok: $message"
+            check "$name ($run): nothing on standard output" test ! -s "$work/out"
+            check "$name ($run): no temporary file" test "$(ls -A "$work/run")" = "$listing"
+        done
+    done <<'CASES'
+lines, in place|decrypt -k 37 -o in-place in-place|in-place|2|in-place is left as it was
+lines to another file|decrypt -k 37 -o target ciphers|target|2|target is left as it was
+texts|decrypt -k 37 -t UQ== -t abc -o target|target|1|target is left as it was
+--null|decrypt -k 37 --null -o target ciphers0|target|1|target is left as it was
+--csv|decrypt -k 37 --csv --column name -o target ciphers.csv|target|1|target is left as it was
+a new file|decrypt -k 37 -o new ciphers|new|2|nothing was written to new
+--strict, a new file|decrypt -k 37 --strict -o new ciphers|new|1|nothing was written to new
+CASES
+
+    # A link to nothing and a loop of links are refused before any input is
+    # read: replacing the link with a file would break it.
+    while IFS='|' read -r name make message; do
+        rm -f "$work"/link*
+        (cd "$work" && eval "$make")
+        before=$(ls -l "$work" | grep link)
+        timeout 10 "$vantok" encrypt -k 37 -o "$work/link" <&- 2>"$work/errors"
+        check "$name: exit 2" test $? = 2
+        check "$name: says why" test "$(cat "$work/errors")" = "vantok: $work/link${message//WORK/$work}"
+        check "$name: the links stay as they were" test "$(ls -l "$work" | grep link)" = "$before"
+        check "$name: no file made" test ! -e "$work/nowhere"
+    done <<'CASES'
+a link to nothing|ln -s nowhere link| is a symbolic link to WORK/nowhere, which does not exist
+a link to a link to nothing|ln -s nowhere link2 && ln -s link2 link| is a symbolic link to WORK/nowhere, which does not exist
+a loop of links|ln -s link2 link && ln -s link link2|: too many levels of symbolic links
+CASES
+
+    # A new file gets the mode the umask leaves; a replaced file keeps its
+    # own, without set-user-ID and set-group-ID bits.
+    while read -r name mask existing expected; do
+        rm -f "$work/target"
+        if [ "$existing" != - ]; then
+            echo "old contents" >"$work/target"
+            chmod "$existing" "$work/target"
+        fi
+        (umask "$mask" && "$vantok" encrypt -k 37 -t hello -o "$work/target")
+        check "mode: $name: exit 0" test $? = 0
+        check "mode: $name: $expected" test "$(stat -c %a "$work/target")" = "$expected"
+    done <<'CASES'
+new,_umask_077 077 - 600
+new,_umask_022 022 - 644
+new,_umask_027 027 - 640
+replaced 077 640 640
+set-user-ID_dropped 022 4755 755
+set-group-ID_dropped 022 2775 775
+CASES
+
+    # Under --strict the results held back are written at the end: that
+    # write fails like any other.
+    seq 1 20000 | "$vantok" encrypt -k 37 >"$work/many"
+    while IFS='|' read -r name arguments; do
+        bash -c "exec '$vantok' decrypt -k 37 --strict $arguments" >/dev/full 2>"$work/errors"
+        check "$name to a full disk: exit 1" test $? = 1
+        check "$name to a full disk: says so" \
+            test "$(cat "$work/errors")" = "vantok: cannot write the output: No space left on device"
+    done <<CASES
+--strict, a text|-t UQ==
+--strict, many lines|'$work/many'
+--strict -o /dev/stdout|-t UQ== -o /dev/stdout
+CASES
+}
+
+# Waits until process $1 has its output file open in the work folder.
+wait_for_output() {
+    for _ in $(seq 100); do
+        ls -l "/proc/$1/fd" 2>/dev/null | grep -v slow-input | grep -q -- "-> $work/" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+signals() {
+    # A run that a signal ends leaves FILE as it was and no temporary file,
+    # and ends by that signal. SIGINT and SIGQUIT, which a shell's background
+    # jobs ignore, are given back their default actions first. Without
+    # unnamed files the temporary file has a name until the end, and only
+    # SIGKILL, which no program can catch, would leave it behind.
+    mkfifo "$work/slow-input"
+    while read -r signal runs_with; do
+        for run in $runs_with; do
+            echo "old contents" >"$work/target"
+            listing=$(ls -A "$work")
+            ${runs[$run]} env --default-signal "$vantok" encrypt -k 1 -o "$work/target" <"$work/slow-input" &
+            pid=$!
+            exec 4>"$work/slow-input"  # input that is open but never ends
+            echo "a line" >&4
+            check "SIG$signal ($run): the output is open" wait_for_output "$pid"
+            if [ "$run" = named ]; then
+                check "SIG$signal ($run): a named temporary file while it runs" \
+                    bash -c "ls '$work' | grep -q '^target\.vantok-'"
+            fi
+            kill -s "$signal" "$pid"
+            wait "$pid"
+            check "SIG$signal ($run): ends by the signal" test $? = $((128 + $(kill -l "$signal")))
+            exec 4>&-
+            check "SIG$signal ($run): the file is left as it was" test "$(cat "$work/target")" = "old contents"
+            check "SIG$signal ($run): no temporary file" test "$(ls -A "$work")" = "$listing"
+        done
+    done <<'CASES'
+INT unnamed named
+TERM unnamed named
+HUP unnamed named
+QUIT unnamed named
+USR1 unnamed named
+ALRM unnamed named
+KILL unnamed
+CASES
+    # A file size limit ends the run with SIGXFSZ as the results are written.
+    seq 1 5000 >"$work/lines"
+    for run in unnamed named; do
+        echo "old contents" >"$work/target"
+        listing=$(ls -A "$work")
+        bash -c "ulimit -f 4 && exec ${runs[$run]} '$vantok' encrypt -k 1 -o '$work/target' '$work/lines'"
+        check "SIGXFSZ ($run): ends by the signal" test $? = $((128 + $(kill -l XFSZ)))
+        check "SIGXFSZ ($run): the file is left as it was" test "$(cat "$work/target")" = "old contents"
+        check "SIGXFSZ ($run): no temporary file" test "$(ls -A "$work")" = "$listing"
+    done
+}
+
+other_users() {
+    [ "$(id -u)" = 0 ] || skip "other users' links and files: making files of another user needs root"
+    command -v setpriv >/dev/null || skip "other users' links and files: no setpriv to run vantok as another user"
+    local other=65534  # nobody
+    chmod 755 "$work"
+
+    # A link in a sticky folder anyone may write to is followed only when it
+    # is the user's or the folder's owner's, as the kernel's
+    # protected_symlinks rule has it; any other link there is refused, on
+    # the way to FILE's folder too.
+    while read -r name folder_owner folder_mode link_owner via expected; do
+        rm -rf "$work/shared" "$work/real"
+        mkdir "$work/shared" "$work/real"
+        chown "$folder_owner" "$work/shared"
+        chmod "$folder_mode" "$work/shared"
+        echo "victim" >"$work/real/victim"
+        if [ "$via" = file ]; then
+            ln -s ../real/victim "$work/shared/link"
+            output=$work/shared/link
+        else
+            ln -s ../real "$work/shared/link"
+            output=$work/shared/link/victim
+        fi
+        chown -h "$link_owner" "$work/shared/link"
+        "$vantok" encrypt -k 37 -t hello -o "$output" 2>"$work/errors"
+        check "$name: exit $expected" test $? = "$expected"
+        check "$name: still a link" test -L "$work/shared/link"
+        if [ "$expected" = 2 ]; then
+            check "$name: the file is left as it was" test "$(cat "$work/real/victim")" = victim
+            check "$name: says why" test "$(cat "$work/errors")" = "vantok: $output: $work/shared/link is a symbolic link\
+ of another user in a sticky folder anyone may write to; it is not followed"
+        else
+            check "$name: the file is replaced" test "$(cat "$work/real/victim")" = aMD9ysk=
+        fi
+    done <<CASES
+another_user's_link_in_a_sticky_world-writable_folder 0 1777 $other file 2
+another_user's_link_to_a_folder_on_the_way 0 1777 $other folder 2
+the_user's_own_link 0 1777 0 file 0
+the_folder_owner's_link $other 1777 $other file 0
+another_user's_link,_folder_not_world-writable 0 1755 $other file 0
+another_user's_link,_folder_not_sticky 0 777 $other file 0
+CASES
+
+    # A user other than root cannot give a file away: replacing another
+    # user's file that the user may write to would make it the user's: it
+    # is refused.
+    cp -a "$prefix" "$work/prefix"  # where that user may run it from
+    chmod -R a+rX "$work/prefix"
+    mkdir "$work/users"
+    chown "$other:$other" "$work/users"
+    as_other=(setpriv --reuid="$other" --regid="$other" --clear-groups)
+    "${as_other[@]}" test -x "$work/prefix/bin/vantok" ||
+        skip "other users' files: user $other cannot run vantok from $work"
+    while read -r name owner mode expected; do
+        echo "old contents" >"$work/users/file"
+        chown "$owner:$other" "$work/users/file"
+        chmod "$mode" "$work/users/file"
+        listing=$(ls -A "$work/users")
+        (cd "$work/users" && "${as_other[@]}" "$work/prefix/bin/vantok" encrypt -k 37 -t hello -o file) 2>"$work/errors"
+        check "$name: exit $expected" test $? = "$expected"
+        check "$name: the owner stays" test "$(stat -c %u:%g "$work/users/file")" = "$owner:$other"
+        check "$name: no temporary file" test "$(ls -A "$work/users")" = "$listing"
+        if [ "$expected" = 2 ]; then
+            check "$name: the file is left as it was" test "$(cat "$work/users/file")" = "old contents"
+            check "$name: says why" test "$(cat "$work/errors")" = \
+                "vantok: file belongs to another user; write to standard output instead"
+        else
+            check "$name: the file is replaced" test "$(cat "$work/users/file")" = aMD9ysk=
+        fi
+    done <<CASES
+another_user's_group-writable_file 0 664 2
+the_user's_own_file $other 644 0
+CASES
+}
+
+durability() {
+    command -v strace >/dev/null || skip "durability: strace is not installed"
+    strace -o /dev/null true || skip "durability: strace cannot trace here (above: its error)"
+    # The results are flushed to the disk (fsync) before they take FILE's
+    # name, so that a crash cannot leave FILE empty or cut short.
+    while read -r name existing run; do
+        rm -f "$work/target"
+        [ "$existing" = yes ] && echo "old contents" >"$work/target"
+        # LeakSanitizer cannot work under strace, in a build with sanitizers.
+        ${runs[$run]} env ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 \
+            strace -f -o "$work/trace" -e trace=fsync,fdatasync,linkat,rename,renameat,renameat2 \
+            "$vantok" encrypt -k 37 -t hello -o "$work/target"
+        check "$name: exit 0" test $? = 0
+        check "$name: written" test "$(cat "$work/target")" = aMD9ysk=
+        synced=$(grep -n -m 1 -E '\b(fsync|fdatasync)\(' "$work/trace" | cut -d: -f 1)
+        placed=$(grep -n -m 1 -E '\b(linkat|rename|renameat|renameat2)\(' "$work/trace" | cut -d: -f 1)
+        check "$name: synced" test -n "$synced"
+        check "$name: put in place" test -n "$placed"
+        check "$name: synced before put in place" test "${synced:-0}" -lt "${placed:-0}"
+    done <<'CASES'
+a_new_file no unnamed
+a_file_replaced yes unnamed
+a_new_named_file no named
+a_named_file_replaced yes named
+CASES
+}
+
+case $part in
+    files) files ;;
+    signals) signals ;;
+    other-users) other_users ;;
+    durability) durability ;;
+    *) echo "unknown part '$part'" >&2; exit 2 ;;
+esac
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
 #include <stdexcept>
+#include <unordered_map>
 
 CharsetConverter::CharsetConverter(const std::string& to, const std::string& from)
     : cd_(iconv_open(to.c_str(), from.c_str())), from_(from), to_(to) {
@@ -39,6 +41,51 @@ std::optional<CharsetConverter::Stop> CharsetConverter::Convert(std::string_view
     }
 }
 
+namespace {
+
+// Whether the character set `name` writes each ASCII character, the line
+// break, the carriage return and the zero byte among them, as the one byte
+// of its code and with no shift sequence around it, each alone and all in
+// one text, both ways: the tool finds line breaks and zero bytes in the
+// bytes before it converts them, and the cipher reads a text up to its first
+// zero byte. EBCDIC sets, UTF-7 and stateful sets such as ISO-2022-KR do not.
+bool KeepsAscii(const std::string& name) {
+    CharsetConverter fromSet("UTF-8", name);
+    CharsetConverter toSet(name, "UTF-8");
+    std::string ascii;
+    for (int code = 0; code < 0x80; ++code) ascii += static_cast<char>(code);
+    const auto same = [](CharsetConverter& converter, std::string_view text) {
+        std::string out;
+        return !converter.Convert(text, out) && out == text;
+    };
+    for (std::size_t i = 0; i < ascii.size(); ++i) {
+        const std::string_view character = std::string_view(ascii).substr(i, 1);
+        if (!same(fromSet, character) || !same(toSet, character)) return false;
+    }
+    return same(fromSet, ascii) && same(toSet, ascii);
+}
+
+// KeepsAscii, asked of iconv once per name: a database may name the
+// character set again on every row. The answers are few, as only names
+// iconv knows get here; the cache starts over should it ever fill up with
+// spellings of them.
+bool KeepsAsciiCached(const std::string& name) {
+    static std::mutex mutex;
+    static std::unordered_map<std::string, bool> answers;
+    constexpr std::size_t MostAnswers = 64;
+    {
+        const std::lock_guard lock(mutex);
+        if (const auto found = answers.find(name); found != answers.end()) return found->second;
+    }
+    const bool keeps = KeepsAscii(name);
+    const std::lock_guard lock(mutex);
+    if (answers.size() >= MostAnswers) answers.clear();
+    answers.emplace(name, keeps);
+    return keeps;
+}
+
+}  // namespace
+
 void CheckCipherCharset(const std::string& name, const std::string& from) {
     if (name.empty()) throw std::runtime_error("the character set's name is empty");
     // iconv keeps only letters, digits and "_-.,:/" of a name, and reads
@@ -62,5 +109,10 @@ void CheckCipherCharset(const std::string& name, const std::string& from) {
         throw std::runtime_error("character set '" + name +
                                  "' refused: it encodes text with zero bytes, and a text ends at its first "
                                  "zero byte");
+    }
+    if (!KeepsAsciiCached(name)) {
+        throw std::runtime_error("character set '" + name +
+                                 "' refused: it does not encode the ASCII characters, line breaks and the zero "
+                                 "byte among them, as their own single bytes");
     }
 }

@@ -45,8 +45,10 @@ private:
 // take it for the locale's set), must carry no suffix such as "//IGNORE" or "//TRANSLIT" (iconv would
 // drop or replace the characters that do not convert), and the set must not
 // encode text with zero bytes (UTF-16, UTF-32, UCS-2), which shows in its
-// letter A converted from `from`. An unknown set throws as the constructor
-// does.
+// letter A converted from `from`, and must encode each ASCII character as
+// the one byte of its code, with no shift sequences (not EBCDIC, UTF-7 or
+// ISO-2022-KR): line breaks and zero bytes are looked for in the bytes
+// before conversion. An unknown set throws as the constructor does.
 void CheckCipherCharset(const std::string& name, const std::string& from);
 
 #endif  // CHARSET_CHARSETCONVERTER_HPP

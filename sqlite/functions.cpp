@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "Utf8.hpp"
 #include "sql_text.hpp"
 
 SQLITE_EXTENSION_INIT3
@@ -95,7 +96,7 @@ void Run(Direction direction, sqlite3_context* context, int argc, sqlite3_value*
         failure = sql::Encrypt(input, *key, charset, result);
     } else {
         failure = sql::Decrypt(input, *key, bytes ? sql::Form::Bytes : sql::Form::Text, charset, result);
-        if (!failure && !bytes && charset == nullptr && !sql::IsUtf8(result)) {
+        if (!failure && !bytes && charset == nullptr && !IsUtf8(result)) {
             failure = sql::Failure{sql::Failure::Kind::Unconvertible,
                                    "the deciphered text is not UTF-8 (wrong key?); "
                                    "vantok_decrypt(CAST(text AS BLOB), key) gives its bytes as a BLOB"};

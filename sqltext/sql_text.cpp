@@ -56,7 +56,7 @@ std::optional<Failure> Encrypt(std::string_view text, std::int32_t key, CipherCh
                                std::string& result) {
     if (text.find('\0') != std::string_view::npos) {
         return Failure{Failure::Kind::ZeroByte,
-                       "the text holds a zero byte, and a text ends at its first zero byte"};
+                       "the value holds a zero byte, and a text ends at its first zero byte"};
     }
     if (charset == nullptr) {
         result = EncryptBytes(text, key);
@@ -93,39 +93,6 @@ std::optional<Failure> Decrypt(std::string_view cipherText, std::int32_t key, Fo
                        "the deciphered text does not convert back (wrong key?): " + *error};
     }
     return std::nullopt;
-}
-
-bool IsUtf8(std::string_view text) {
-    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t n = text.size();
-    std::size_t i = 0;
-    while (i < n) {
-        const unsigned char c = s[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t length;
-        unsigned char low = 0x80, high = 0xBF;  // the allowed range of the second byte
-        if (c >= 0xC2 && c <= 0xDF) length = 2;
-        else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            if (c == 0xE0) low = 0xA0;   // overlong
-            if (c == 0xED) high = 0x9F;  // surrogates
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            if (c == 0xF0) low = 0x90;   // overlong
-            if (c == 0xF4) high = 0x8F;  // past U+10FFFF
-        } else {
-            return false;
-        }
-        if (n - i < length || s[i + 1] < low || s[i + 1] > high) return false;
-        for (std::size_t k = 2; k < length; ++k) {
-            if ((s[i + k] & 0xC0) != 0x80) return false;
-        }
-        i += length;
-    }
-    return true;
 }
 
 }  // namespace vantok::sql

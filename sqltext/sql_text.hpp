@@ -24,7 +24,9 @@ public:
     // no letter or digit (iconv would read it as the locale's character
     // set), carries an iconv suffix such as "//IGNORE" (which would drop or
     // replace characters), names a set iconv cannot convert to or from, or
-    // names a set that encodes text with zero bytes (UTF-16, UTF-32, ...).
+    // names a set that encodes text with zero bytes (UTF-16, UTF-32, ...)
+    // or does not encode ASCII as its own single bytes (EBCDIC, UTF-7,
+    // ISO-2022-KR, ...).
     CipherCharset(const std::string& name, const std::string& databaseCharset);
 
     const std::string& Name() const { return toCipher_.To(); }
@@ -70,10 +72,6 @@ enum class Form {
 // encoding is the caller's job.
 std::optional<Failure> Decrypt(std::string_view cipherText, std::int32_t key, Form form,
                                CipherCharset* charset, std::string& result);
-
-// Whether `text` is well-formed UTF-8 (no overlong forms, no surrogates,
-// nothing past U+10FFFF).
-bool IsUtf8(std::string_view text);
 
 }  // namespace vantok::sql
 

@@ -127,6 +127,15 @@ in_euckr=$(psql -d euckr -c "SELECT vantok_encrypt('한국어', 37), vantok_encr
                                     vantok_decrypt('x8RrtR5j', 37, 'CP949')")
 [ "$in_euckr" = "x8RrtR5j|x8RrtR5j|7ZqjgowLfWMS|한국어|한국어" ] || fail "in an EUC_KR database: $in_euckr"
 
+# Charsets that keep ASCII as it is give the tool's cipher texts, and their
+# texts back.
+accepted=$(psql -d postgres -c "SELECT string_agg(vantok_encrypt(t, 9, cs) || ' ' || vantok_decrypt(vantok_encrypt(t, 9, cs), 9, cs), ' ' ORDER BY cs)
+                                FROM (VALUES ('CP1252', 'café €5'), ('EUC-KR', '한국어'), ('ISO-8859-1', 'café')) AS v(cs, t)")
+expected=$(for row in "CP1252|café €5" "EUC-KR|한국어" "ISO-8859-1|café"; do
+               printf '%s %s ' "$("$vantok" encrypt -k 9 --charset "${row%%|*}" -t "${row#*|}")" "${row#*|}"
+           done)
+[ "$accepted" = "${expected% }" ] || fail "charsets that keep ASCII gave $accepted, not ${expected% }"
+
 # A charset that changes from row to row is followed.
 per_row=$(psql -d postgres -c "SELECT string_agg(vantok_encrypt('한국어', 37, cs), ' ' ORDER BY n)
                                FROM (VALUES (1, 'CP949'), (2, 'UTF-8'), (3, 'UTF-8'), (4, 'CP949')) AS v(n, cs)")
@@ -156,11 +165,14 @@ SELECT vantok_decrypt('x8RrtR5', 37, 'CP949')|22P02|Base64: Incorrect string for
 SELECT vantok_decrypt('x8RrtR5j', 38, 'CP949')|22P05|the deciphered text does not convert back (wrong key?)
 SELECT vantok_decrypt('x8RrtR5j', 37)|22021|the deciphered text is not valid UTF8 (wrong key?)
 SELECT vantok_decrypt('AAAA', 0)|22021|the deciphered text holds a zero byte
-SELECT vantok_encrypt('\x610062'::bytea, 37)|22021|the text holds a zero byte
+SELECT vantok_encrypt('\x610062'::bytea, 37)|22021|the value holds a zero byte
 SELECT vantok_encrypt('😀', 37, 'CP949')|22P05|character at byte 1 (bytes F0 9F 98 80) cannot be converted from UTF-8 to CP949
 SELECT vantok_encrypt('a', 37, 'NO-SUCH-SET')|22023|no conversion from character set
 SELECT vantok_encrypt('a', 37, 'CP949//IGNORE')|22023|character set 'CP949//IGNORE' refused
 SELECT vantok_encrypt('a', 37, 'UTF-16')|22023|character set 'UTF-16' refused
+SELECT vantok_encrypt('a', 37, 'IBM037')|22023|character set 'IBM037' refused: it does not encode the ASCII characters
+SELECT vantok_decrypt(vantok_encrypt('a+AAA-b', 9), 9, 'UTF-7')|22023|character set 'UTF-7' refused: it does not encode the ASCII characters
+SELECT vantok_encrypt('a', 37, 'ISO-2022-KR')|22023|character set 'ISO-2022-KR' refused: it does not encode the ASCII characters
 SELECT vantok_encrypt('a', 37, ' ')|22023|character set ' ' refused: iconv reads a name without letters or digits
 SELECT vantok_decrypt('YQ==', 37, 'Ä')|22023|character set 'Ä' refused: iconv reads a name without letters or digits
 CASES

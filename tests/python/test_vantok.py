@@ -133,6 +133,15 @@ class VantokFindKeysTest(unittest.TestCase):
         self.assertEqual(len(vantok.find_keys([cipher], "utf-8", 1)), 1)
         self.assertEqual(vantok.find_keys([cipher], top=0), [])
 
+    def test_an_unknown_charset_is_told_every_name_taken(self):
+        with self.assertRaises(ValueError) as caught:
+            vantok.find_keys([b"AAAA"], "latin1")
+        cipher = vantok.encrypt("한국어 텍스트".encode("cp949"), 4242)
+        for name in ["cp949", "uhc", "euc-kr", "ks_c_5601-1987", "utf-8", "raw"]:
+            with self.subTest(name=name):
+                self.assertIn(name, str(caught.exception))
+                self.assertIsInstance(vantok.find_keys([cipher], name), list)
+
     def test_no_plausible_key_gives_an_empty_list(self):
         rng = random.Random(3)
         noise = bytes(rng.randint(0, 255) for _ in range(48))

@@ -97,7 +97,8 @@ class SqliteExtension(unittest.TestCase):
             ("SELECT vantok_decrypt('x8RrtR5j', 38, 'CP949')", "the deciphered text does not convert back (wrong key?)"),
             ("SELECT vantok_decrypt('x8RrtR5j', 37)", "the deciphered text is not UTF-8 (wrong key?)"),
             ("SELECT vantok_decrypt('AAAA', 0)", "the deciphered text holds a zero byte"),
-            ("SELECT vantok_encrypt(char(97, 0, 98), 37)", "the text holds a zero byte"),
+            ("SELECT vantok_encrypt(char(97, 0, 98), 37)", "the value holds a zero byte"),
+            ("SELECT vantok_encrypt(x'610062', 37)", "the value holds a zero byte"),
             ("SELECT vantok_encrypt('a', 37, 'CP949//IGNORE')", "refused"),
             ("SELECT vantok_encrypt('a', 37, 'UTF-32')", "refused"),
             ("SELECT vantok_encrypt('a', 37, ' ')", "refused: iconv reads a name without letters or digits"),
@@ -110,6 +111,24 @@ class SqliteExtension(unittest.TestCase):
                 with self.assertRaises(sqlite3.OperationalError) as caught:
                     self.con.execute(sql).fetchall()
                 self.assertIn(message, str(caught.exception))
+
+    def test_a_charset_must_encode_ascii_as_its_own_bytes(self):
+        # Else a zero byte or line break could hide in a converted text: in
+        # UTF-7 '+AAA-' is a zero byte, which would cut the text short.
+        for charset in ["IBM037", "UTF-7", "ISO-2022-KR", "UTF-16"]:
+            with self.subTest(charset=charset):
+                with self.assertRaises(sqlite3.OperationalError) as caught:
+                    self.con.execute("SELECT vantok_decrypt(vantok_encrypt('a+AAA-b', 9), 9, ?)",
+                                     (charset,)).fetchall()
+                self.assertIn(f"character set '{charset}' refused", str(caught.exception))
+        for charset, encoding, text in [("CP949", "cp949", "한국어 a+AAA-b"), ("EUC-KR", "euc-kr", "한국어 a"),
+                                        ("UTF-8", "utf-8", "한국어 a"), ("CP1252", "cp1252", "café €5"),
+                                        ("ISO-8859-1", "latin-1", "café")]:
+            with self.subTest(charset=charset):
+                cipher = self.con.execute("SELECT vantok_encrypt(?, 9, ?)", (text, charset)).fetchone()[0]
+                self.assertEqual(cipher, vantok.encrypt(text.encode(encoding), 9).decode())
+                self.assertEqual(self.con.execute("SELECT vantok_decrypt(?, 9, ?)", (cipher, charset)).fetchone()[0],
+                                 text)
 
     def test_a_charset_that_changes_from_row_to_row_is_followed(self):
         got = self.column("WITH v(n, cs) AS (VALUES (1, 'CP949'), (2, 'UTF-8'), (3, 'UTF-8'), (4, 'CP949')) "

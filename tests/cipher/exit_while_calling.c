@@ -6,7 +6,8 @@
  * get memory of their own from the system (which freeing gives back at
  * once), and check every round trip. The child exits once both threads have
  * called; its exit then lasts until the threads have made more calls, after
- * every library's finaliser has run. Every run must end with status 0.
+ * every library's finaliser has run. Every run must end with status 0; the
+ * first that does not ends the test.
  *
  *   exit_while_calling LIBRARY_FILE RUNS */
 #define _GNU_SOURCE
@@ -63,6 +64,7 @@ static ssize_t WaitForMoreCalls(void* unused, const char* data, size_t size) {
 }
 
 static void RunAndExit(void) {
+    alarm(10); /* a run that hangs is ended, and fails */
     FILE* lateStream = fopencookie(NULL, "w", (cookie_io_functions_t){.write = WaitForMoreCalls});
     if (lateStream == NULL || setvbuf(lateStream, NULL, _IOFBF, 16) != 0 || fputc('.', lateStream) == EOF) {
         fprintf(stderr, "FAIL: cannot set up the stream written at exit\n");
@@ -102,8 +104,8 @@ int main(int argc, char** argv) {
     text[textLength] = '\0';
 
     const int runs = atoi(argv[2]);
-    int failed = 0;
-    for (int run = 0; run < runs; ++run) {
+    int run = 0;
+    for (; run < runs; ++run) {
         fflush(NULL);
         const pid_t child = fork();
         if (child < 0) {
@@ -117,13 +119,12 @@ int main(int argc, char** argv) {
             return 1;
         }
         if (WIFEXITED(status) && WEXITSTATUS(status) == 0) continue;
-        if (failed++ == 0) {
-            if (WIFSIGNALED(status)) fprintf(stderr, "FAIL: run %d ended by signal %d\n", run, WTERMSIG(status));
-            else fprintf(stderr, "FAIL: run %d exited with status %d\n", run, WEXITSTATUS(status));
-        }
+        if (WIFSIGNALED(status)) fprintf(stderr, "FAIL: run %d ended by signal %d\n", run + 1, WTERMSIG(status));
+        else fprintf(stderr, "FAIL: run %d exited with status %d\n", run + 1, WEXITSTATUS(status));
+        break;
     }
     free(text);
     dlclose(library);
-    printf("%d of %d runs failed\n", failed, runs);
-    return failed != 0;
+    printf("%d of %d runs passed\n", run, runs);
+    return run != runs;
 }

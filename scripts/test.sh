@@ -69,3 +69,6 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/
 cmake --build build
 echo "The end-to-end test saves a screenshot of Pellum to $PWD/build/artifacts/pellum-e2e.png"
 ctest --test-dir build --output-on-failure -j "$(nproc)"
+
+echo "== 1,000 processes that exit while two threads call the library"
+build/bin/exit_while_calling build/bin/libVantok.so 1000

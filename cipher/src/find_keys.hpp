@@ -19,6 +19,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -74,6 +76,15 @@ struct KeySearchOptions {
     KeyStep step = LibraryKeyStep;
     // The all-keys scan's instruction set; the fastest one by default.
     std::optional<Path> path;
+    // Asked between pieces of the search, at most every few milliseconds;
+    // when it returns true the search stops by throwing KeySearchInterrupted.
+    // It runs on the searching thread.
+    std::function<bool()> interrupted;
+};
+
+// What a search throws when its `interrupted` asks it to stop.
+struct KeySearchInterrupted : std::exception {
+    const char* what() const noexcept override { return "the key search was interrupted"; }
 };
 
 // Keys for cipher texts given as bytes (already Base64-decoded), all taken
@@ -113,9 +124,10 @@ KeySearch SearchKeys(std::span<const std::string> cipherBytes, const KeySearchOp
 // library's step over the decoded texts. `charset` is a name
 // TextModelNamed knows. Throws std::invalid_argument for an unknown charset
 // and for a cipher text whose length is not a multiple of 4 (saying which,
-// counting from 0).
+// counting from 0). `interrupted` as in KeySearchOptions.
 std::vector<FoundKey> FindKeys(std::span<const std::string> cipherTexts,
-                               std::string_view charset = "cp949", std::size_t top = 5);
+                               std::string_view charset = "cp949", std::size_t top = 5,
+                               std::function<bool()> interrupted = {});
 
 // The score of plain bytes under a model, in half-points summed over the
 // bytes (FoundKey::score is this over twice the byte count). Exposed for

@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace vantok {
@@ -56,6 +57,8 @@ struct Registry {
     pthread_key_t key{};
     bool keyCreated = false;
     bool unloaded = false;
+    bool watchingForExit = false;
+    bool processExiting = false;
 };
 
 Registry registry;
@@ -87,10 +90,19 @@ void ForgetThread(void* storage) {
     current = nullptr;
 }
 
+// Runs when the process exits, before any library's finaliser; see
+// ReleaseEveryThread.
+void NoteProcessExit() {
+    pthread_mutex_lock(&registry.mutex);
+    registry.processExiting = true;
+    pthread_mutex_unlock(&registry.mutex);
+}
+
 ThreadResults* SetUpThisThread() {
     auto results = std::make_unique<ThreadResults>();
     pthread_mutex_lock(&registry.mutex);
     if (!registry.unloaded) {
+        if (!registry.watchingForExit) registry.watchingForExit = std::atexit(NoteProcessExit) == 0;
         if (!registry.keyCreated) {
             registry.keyCreated = pthread_key_create(&registry.key, ForgetThread) == 0;
         }
@@ -104,11 +116,25 @@ ThreadResults* SetUpThisThread() {
     return current;
 }
 
-// Runs when the library is unloaded (or the process exits): no key
-// destructor may call into the library after it is gone, and every thread's
-// storage goes back to the heap.
+// Runs when the library is unloaded with dlclose: no key destructor may
+// call into the library after it is gone, and every thread's storage goes
+// back to the heap, since no thread can call the library any more.
+//
+// It runs at process exit too, while other threads may still be calling,
+// so then it leaves everything as it is and the process's end gives the
+// memory back. The two are told apart by NoteProcessExit, registered with
+// atexit at the first thread's set-up: at exit, exit handlers registered
+// after main began run before any library's finaliser; at dlclose, a
+// library's own exit handlers run after its finalisers, when the C
+// runtime's last one calls __cxa_finalize. (A first call made before main,
+// from another library's initialiser, registers it too early, and exit is
+// then taken for an unload, as before.)
 __attribute__((destructor)) void ReleaseEveryThread() {
     pthread_mutex_lock(&registry.mutex);
+    if (registry.processExiting) {
+        pthread_mutex_unlock(&registry.mutex);
+        return;
+    }
     registry.unloaded = true;
     if (registry.keyCreated) pthread_key_delete(registry.key);
     for (ThreadResults* results = registry.first; results != nullptr;) {

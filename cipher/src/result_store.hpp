@@ -3,7 +3,9 @@
 // stays valid until the thread's next call returns and may be that call's
 // input. Buffers are reused, so once they are large enough a call allocates
 // nothing. A thread's buffers are freed when it ends, and every thread's when
-// the library is unloaded; calls from thread-exit handlers get storage too.
+// the library is unloaded with dlclose, but not at process exit, when other
+// threads may still be calling; calls from thread-exit handlers get storage
+// too.
 #ifndef VANTOK_RESULT_STORE_HPP
 #define VANTOK_RESULT_STORE_HPP
 

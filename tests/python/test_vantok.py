@@ -3,6 +3,7 @@
 import doctest
 import os
 import random
+import signal
 import subprocess
 import sys
 import threading
@@ -231,6 +232,83 @@ print(vantok.encrypt(b"Hello, world", 37).decode())
             "encrypt bytes MemoryError", "encrypt_many bytes MemoryError",
             "encrypt bytearray MemoryError", "encrypt_many bytearray MemoryError",
             "SLbnft5SUxrFrg9/"])
+
+    def test_batches_running_out_of_memory_for_their_results_raise_memory_error(self):
+        # The batch's output buffer fits under the cap, its results as
+        # bytes objects (as much again) do not.
+        child = r"""
+import mmap, resource, vantok
+texts = [b"a" * 1000] * 30000
+ciphers = [vantok.encrypt(b"a" * 1000, 1)] * 30000
+with open("/proc/self/statm") as statm:
+    used = int(statm.read().split()[0]) * mmap.PAGESIZE
+soft, hard = resource.getrlimit(resource.RLIMIT_AS)
+resource.setrlimit(resource.RLIMIT_AS, (used + (56 << 20), hard))
+for function, argument in ((vantok.encrypt_many, texts), (vantok.decrypt_many, ciphers)):
+    try:
+        function(argument, 1)
+        print(function.__name__, "returned")
+    except Exception as error:
+        print(function.__name__, type(error).__name__)
+resource.setrlimit(resource.RLIMIT_AS, (soft, hard))
+print(vantok.encrypt(b"Hello, world", 37).decode())
+"""
+        result = subprocess.run([sys.executable, "-c", child], capture_output=True, text=True)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stdout.splitlines(), [
+            "encrypt_many MemoryError", "decrypt_many MemoryError", "SLbnft5SUxrFrg9/"])
+
+    def test_a_bytearray_resized_during_a_call_leaves_the_call_alone(self):
+        # With a long switch interval this thread keeps the GIL until the
+        # call releases it, and only then can the other thread empty the
+        # bytearray, which gives its memory back. In a child, since reading
+        # that memory would end the process.
+        child = r"""
+import sys, threading, vantok
+text = b"r" * (32 << 20)
+for function, argument in ((vantok.encrypt, text), (vantok.decrypt, vantok.encrypt(text, 37))):
+    expected = function(argument, 37)
+    resized = bytearray(argument)
+    go = threading.Event()
+    emptier = threading.Thread(target=lambda: (go.wait(), resized.clear()))
+    emptier.start()
+    sys.setswitchinterval(30)
+    go.set()
+    result = function(resized, 37)
+    sys.setswitchinterval(0.005)
+    emptier.join()
+    print(function.__name__, result == expected, len(resized))
+"""
+        result = subprocess.run([sys.executable, "-c", child], capture_output=True, text=True)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stdout.splitlines(), ["encrypt True 0", "decrypt True 0"])
+
+    def test_ctrl_c_stops_a_long_key_search(self):
+        # The child times a search, then starts one ten times as long and is
+        # sent SIGINT: KeyboardInterrupt must come well before the short
+        # search's time has passed again, let alone the long one's.
+        child = r"""
+import time, vantok
+cipher = vantok.encrypt(b"Order 1234 shipped to Busan on 2023-03-15", 4242)
+start = time.monotonic()
+vantok.find_keys([cipher] * 1000)
+print(time.monotonic() - start, flush=True)
+try:
+    vantok.find_keys([cipher] * 10000)
+    print("finished")
+except KeyboardInterrupt:
+    print("interrupted")
+"""
+        with subprocess.Popen([sys.executable, "-c", child], stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, text=True) as process:
+            short = float(process.stdout.readline())
+            time.sleep(0.2)
+            process.send_signal(signal.SIGINT)
+            sent = time.monotonic()
+            rest, errors = process.communicate()
+            took = time.monotonic() - sent
+        self.assertEqual((process.returncode, rest), (0, "interrupted\n"), errors)
+        self.assertLess(took, short, f"KeyboardInterrupt {took:.2f} s after SIGINT")
 
 
 class VantokMainTest(unittest.TestCase):

@@ -76,10 +76,17 @@ grep -qx "libVantok 1 libvantok1 (>= $version)" <<<"$control" || fail "libvantok
 grep -qx "activate-noawait ldconfig" <<<"$control" || fail "libvantok1: no ldconfig trigger"
 
 # Debian's own checks: no error and no warning, but those overridden in the
-# package with the reason beside it (packaging/*.lintian-overrides).
-if ! lintian --fail-on error,warning --tag-display-limit 0 ./*.deb >"$work/lintian.log" 2>&1; then
-    cat "$work/lintian.log"
-    fail "lintian finds errors or warnings"
+# package with the reason beside it (packaging/*.lintian-overrides). They
+# hold for Debian's layout, which a tree configured for /usr gives (the
+# library in the multiarch folder); from another tree the packages are only
+# checked for what they hold, and the test reports itself skipped.
+lintian_run=0
+if [[ $libdir == lib/*-linux-gnu* ]]; then
+    lintian_run=1
+    if ! lintian --fail-on error,warning --tag-display-limit 0 ./*.deb >"$work/lintian.log" 2>&1; then
+        cat "$work/lintian.log"
+        fail "lintian finds errors or warnings"
+    fi
 fi
 
 # apt finds every dependency (a simulation: nothing is installed).
@@ -93,5 +100,9 @@ for deb in ./*.deb; do dpkg-deb -x "$deb" "$root"; done
 "$here/../install/consumers_test.sh" "$root/usr" "$libdir" "$work/consumers" "$generator" "$make_program" ||
     fail "the consumers against the unpacked packages"
 
-[ "$failed" -eq 0 ] && echo "the Debian packages are complete"
-exit "$failed"
+[ "$failed" -eq 0 ] || exit 1
+echo "the Debian packages are complete"
+if [ "$lintian_run" -eq 0 ]; then
+    echo "lintian not run: the libraries are in /usr/$libdir, not Debian's multiarch folder; configure with -DCMAKE_INSTALL_PREFIX=/usr"
+    exit 77
+fi

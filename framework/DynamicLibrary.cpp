@@ -1,6 +1,9 @@
 #include "DynamicLibrary.hpp"
 
 #include <dlfcn.h>
+#include <gnu/lib-names.h>
+#include <link.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -15,53 +18,68 @@ void RememberError(const char* fallback) {
     lastError = reason != nullptr ? reason : fallback;
 }
 
-// The folders the loader searches for a library the program itself loads by
-// name: LD_LIBRARY_PATH, the program's run path with $ORIGIN expanded, and
-// the system's folders, as the loader computes them for the main program.
-std::vector<std::string> ProgramSearchPath() {
+// The folders the loader searches, in its order, for a library that the
+// object `handle` loads by name: LD_LIBRARY_PATH's, the object's run path
+// with $ORIGIN expanded, and the system's folders. Releases the handle;
+// empty for a null one.
+std::vector<std::string> SearchPathOf(void* handle) {
     std::vector<std::string> folders;
-    void* program = dlopen(nullptr, RTLD_NOW);
-    if (program == nullptr) return folders;
+    if (handle == nullptr) return folders;
     Dl_serinfo size;
-    if (dlinfo(program, RTLD_DI_SERINFOSIZE, &size) == 0) {
+    if (dlinfo(handle, RTLD_DI_SERINFOSIZE, &size) == 0) {
         // Dl_serinfo ends in a flexible array: storage of dls_size bytes,
         // aligned for the structure, set up by the loader itself.
         const std::size_t bytes = std::max<std::size_t>(size.dls_size, sizeof(Dl_serinfo));
         std::vector<std::max_align_t> storage((bytes + sizeof(std::max_align_t) - 1) /
                                               sizeof(std::max_align_t));
         auto* info = reinterpret_cast<Dl_serinfo*>(storage.data());
-        if (dlinfo(program, RTLD_DI_SERINFOSIZE, info) == 0 &&
-            dlinfo(program, RTLD_DI_SERINFO, info) == 0) {
+        if (dlinfo(handle, RTLD_DI_SERINFOSIZE, info) == 0 &&
+            dlinfo(handle, RTLD_DI_SERINFO, info) == 0) {
             for (unsigned i = 0; i < info->dls_cnt; ++i) folders.emplace_back(info->dls_serpath[i].dls_name);
         }
     }
-    dlclose(program);
+    dlclose(handle);
+    return folders;
+}
+
+// The folders the loader searches for a library the program itself loads by
+// name before it turns to its cache: the program's search path without the
+// system's folders, which end every object's search path alike, that of the
+// C library (which has no run path) among them.
+std::vector<std::string> ProgramOwnSearchPath() {
+    std::vector<std::string> folders = SearchPathOf(dlopen(nullptr, RTLD_NOW));
+    const std::vector<std::string> system = SearchPathOf(dlopen(LIBC_SO, RTLD_NOW | RTLD_NOLOAD));
+    auto common = system.rbegin();
+    while (!folders.empty() && common != system.rend() && folders.back() == *common) {
+        folders.pop_back();
+        ++common;
+    }
     return folders;
 }
 
 }  // namespace
 
 HMODULE LoadLibrary(const std::string& fileName) {
-    HMODULE module = dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (module != nullptr || fileName.find('/') != std::string::npos) {
-        if (module == nullptr) RememberError("cannot load the library");
-        return module;
-    }
     // The loader searches a bare name along the run path of the object that
     // called dlopen. When dlopen is wrapped by a library loaded before the
     // program (AddressSanitizer's interceptor, say), the wrapper is that
-    // caller and the program's run path is never searched. Search the
-    // program's own folders then, in the loader's order. In a plain process
-    // this finds nothing the loader has not already tried, and a library
-    // that loaded by its bare name loads exactly as before.
-    RememberError("cannot load the library");
-    const std::string bareNameError = lastError;
-    for (const std::string& folder : ProgramSearchPath()) {
-        module = dlopen((folder + "/" + fileName).c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (module != nullptr) return module;
+    // caller: the program's run path would be passed over and a copy in the
+    // system's library cache taken instead of the program's own. So the
+    // program's own folders are searched here first, in the loader's order;
+    // in a plain process that is the order dlopen itself takes. As for the
+    // loader, the first file of that name is the one loaded or failed.
+    if (fileName.find('/') == std::string::npos) {
+        for (const std::string& folder : ProgramOwnSearchPath()) {
+            const std::string path = folder + "/" + fileName;
+            if (access(path.c_str(), F_OK) != 0) continue;
+            HMODULE module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+            if (module == nullptr) RememberError("cannot load the library");
+            return module;
+        }
     }
-    lastError = bareNameError;  // the loader's reason for the name as given
-    return nullptr;
+    HMODULE module = dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr) RememberError("cannot load the library");
+    return module;
 }
 
 void* GetProcAddress(HMODULE module, const char* name) {

@@ -8,8 +8,9 @@
 using HMODULE = void*;
 
 // Loads the library `fileName`. A name without a directory is searched for
-// the usual way, the program's run path included, also when dlopen is
-// wrapped by a sanitizer's interceptor. Returns null on failure.
+// the usual way: LD_LIBRARY_PATH and the program's run path before the
+// system's library cache and folders, also when dlopen is wrapped by a
+// sanitizer's interceptor. Returns null on failure.
 HMODULE LoadLibrary(const std::string& fileName);
 
 // The address of the function `name` in `module`, or null.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vantok/exception.hpp>
 
+#include "known_answers.hpp"
 #include "test_bytes.hpp"
 #include "text_cipher.hpp"
 
@@ -25,6 +26,25 @@ TEST(ByteText, AgreesWithTheTerminatedFunctions) {
         EXPECT_EQ(DecryptBytes(cipher, 65573), plain) << length;
     }
     EXPECT_EQ(EncryptBytes("Hello, world", 37), "SLbnft5SUxrFrg9/");
+}
+
+// Each function on its own against the known answers, whose cipher texts
+// come from outside this library.
+TEST(ByteText, GivesTheKnownAnswers) {
+    for (const test::KnownAnswer& a : test::KnownAnswers()) {
+        EXPECT_EQ(EncryptBytes(a.text, a.key), a.cipher) << a.text.size() << " bytes, key " << a.key;
+        EXPECT_EQ(EncryptText(a.text.c_str(), a.key), a.cipher) << a.text.size() << " bytes, key " << a.key;
+        EXPECT_EQ(DecryptBytes(a.cipher, a.key), a.text) << a.cipher << ", key " << a.key;
+        EXPECT_EQ(DecryptText(a.cipher.c_str(), a.key), a.text) << a.cipher << ", key " << a.key;
+    }
+    const std::string text = test::LongKnownText();
+    for (const test::LongKnownAnswer& a : test::LongKnownAnswers()) {
+        for (const std::string& cipher : {EncryptBytes(text, a.key), std::string(EncryptText(text.c_str(), a.key))}) {
+            ASSERT_EQ(cipher.size(), test::LongKnownCipherLength) << "key " << a.key;
+            EXPECT_EQ(cipher.substr(cipher.size() - a.cipherTail.size()), a.cipherTail) << "key " << a.key;
+            EXPECT_EQ(DecryptBytes(cipher, a.key), text) << "key " << a.key;
+        }
+    }
 }
 
 TEST(ByteText, CarriesZeroBytes) {

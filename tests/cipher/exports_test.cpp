@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "known_answers.hpp"
 #include "loaded_library.hpp"
 #include "test_bytes.hpp"
 
@@ -38,34 +39,9 @@ TEST(Exports, EncryptGivesTheBase64OfTheCipherBytes) {
     EXPECT_EQ(Encrypt("Q", 37), "UQ==");
 }
 
-// Keys whose bit 15 is set, and keys beyond 16 bits, on texts with bytes
-// from 128 up whose lengths leave one and two bytes in the last group. The
-// cipher texts were computed by an independent transcription of the
-// algorithm, not by this library.
+// Keys whose bit 15 is set, and keys beyond 16 bits (known_answers.hpp).
 TEST(Exports, KnownAnswersForKeysWithTheHighBitSet) {
-    const std::string shortText = "\xc7\xd1\xb1\xb9\xbe\xee!";  // 7 bytes
-    const std::string longText =                                  // 44 bytes
-        "\xc5\xb0 0x8000: \xb0\xa1\xb3\xaa\xb4\xd9\xb6\xf3\xb8\xb6\xb9\xd9\xbb\xe7 & ABC xyz 123 "
-        "~\xb3\xa1!";
-    const struct {
-        const std::string& text;
-        std::int32_t key;
-        std::string cipher;
-    } answers[] = {
-        {shortText, 0x8000, "R4vJWaIkIw=="},
-        {shortText, 0xffff, "OKARDCoBOQ=="},
-        {shortText, -1, "OKARDCoBOQ=="},
-        {shortText, 0x12345678, "kVsZ527AUw=="},
-        {shortText, 0x18000, "R4vJWaIkIw=="},
-        {shortText, -32768, "R4vJWaIkIw=="},
-        {longText, 0x8000, "Rf0JgObax1ytBEe6E0eWzjG72Zn8E86YG9hGbmPkTXJdS9iiK5PCFBbgS74="},
-        {longText, 0xffff, "Os4qQY03aQYY5C71D4m3ZY+wvdwzY432ABs4y5SMeoAfeocmHdxT/nzWljo="},
-        {longText, -1, "Os4qQY03aQYY5C71D4m3ZY+wvdwzY432ABs4y5SMeoAfeocmHdxT/nzWljo="},
-        {longText, 0x12345678, "kyev9sf2k9sHzsfT8crpMS3cp1wfiHbzLTa+t4WTIBvWLJHIiJGNsspmQzw="},
-        {longText, 0x18000, "Rf0JgObax1ytBEe6E0eWzjG72Zn8E86YG9hGbmPkTXJdS9iiK5PCFBbgS74="},
-        {longText, -32768, "Rf0JgObax1ytBEe6E0eWzjG72Zn8E86YG9hGbmPkTXJdS9iiK5PCFBbgS74="},
-    };
-    for (const auto& a : answers) {
+    for (const KnownAnswer& a : KnownAnswers()) {
         EXPECT_EQ(Encrypt(a.text, a.key), a.cipher) << a.text.size() << " bytes, key " << a.key;
         EXPECT_EQ(Decrypt(a.cipher, a.key), a.text) << a.cipher << ", key " << a.key;
     }

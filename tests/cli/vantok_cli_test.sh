@@ -30,7 +30,20 @@ check "decrypt to the locale" test "$("$vantok" decrypt -k 37 -t x8RrtR5j)" = "�
 raw=$("$vantok" encrypt -k 37 --charset raw -t 한국어)
 check "charset raw differs" test "$raw" != "x8RrtR5j"
 check "charset raw round trip" test "$("$vantok" decrypt -k 37 --charset raw -t "$raw")" = "한국어"
-check "another charset" test "$("$vantok" encrypt -k 37 --charset UTF-8 -t 한국어)" = "$raw"
+# Character sets other than the locale's go through iconv: the cipher text
+# is that of iconv's own conversion of the text, and decrypting converts back.
+while IFS='|' read -r charset text; do
+    converted=$(printf '%s' "$text" | iconv -f UTF-8 -t "$charset")
+    cipher=$("$vantok" encrypt -k 37 --charset "$charset" -t "$text")
+    check "--charset $charset: enciphers iconv's conversion" \
+        test "$cipher" = "$("$vantok" encrypt -k 37 --charset raw -t "$converted")"
+    check "--charset $charset: not the UTF-8 bytes" \
+        test "$cipher" != "$("$vantok" encrypt -k 37 --charset raw -t "$text")"
+    check "--charset $charset: decrypts to the text" test "$("$vantok" decrypt -k 37 --charset "$charset" -t "$cipher")" = "$text"
+done <<'CASES'
+EUC-KR|한국어 텍스트
+CP1252|Café “naïve” – 5 €
+CASES
 check "keys alike mod 65536" test "$("$vantok" encrypt -k -65499 -t 한국어)" = "x8RrtR5j"
 
 # Filter mode: many lines, one malformed in the middle.
@@ -348,20 +361,31 @@ check "unknown command" test $? = 2
 "$vantok" find-key <"$work/lost" >"$work/out" 2>"$work/errors"
 check "find-key exits 0" test $? = 0
 check "find-key ranks the key first" test "$(head -n 1 "$work/out" | cut -f 1)" = 4242
-check "find-key lines are KEY, SCORE, PREVIEW" grep -qxP '\d+\t-?\d+\.\d\d\t.*' "$work/out"
+check "find-key lines are KEY, SCORE, PREVIEW" \
+    bash -c "test -s '$work/out' && ! grep -vxP '\d+\t-?\d+\.\d\d\t.*' '$work/out'"
 best=$(head -n 1 "$work/out" | cut -f 1)
 check "the key decrypts to the preview" test \
     "$("$vantok" decrypt --key "$best" <"$work/lost" | head -n 1)" = "$(head -n 1 "$work/out" | cut -f 3)"
 check "find-key --top" test "$("$vantok" find-key --top 1 "$work/lost" | wc -l)" = 1
 check "find-key reads files and -" test \
     "$("$vantok" find-key --top 1 - "$work/lost" <"$work/lost" | cut -f 1)" = 4242
-check "find-key --known" bash -c "'$vantok' find-key --known 고객 '$work/lost' | cut -f 1 | grep -qx 4242"
+check "find-key --known" test "$("$vantok" find-key --known 고객 "$work/lost" | cut -f 1)" = 4242
 "$vantok" find-key --json <"$work/lost" >"$work/json"
 check "find-key --json" python3 -c '
 import json, sys
 result = json.load(open(sys.argv[1], encoding="utf-8"))
 assert result["keys"][0]["key"] == 4242 and result["decimal_reading"] is None
 assert result["keys"][0]["preview"].startswith("고객")' "$work/json"
+# The score of a text worked out by hand, in half-points per byte: O 3,
+# r 6, d 4, e 6, r 6, space 6, four digits 3 each, space 6, s 6, h 6, i 6,
+# p 4, p 4, e 6, d 4 make 85 over 18 bytes, 2.36.
+"$vantok" encrypt -k 4242 -t "Order 1234 shipped" >"$work/scored"
+check "find-key's score of a known text" test "$("$vantok" find-key "$work/scored")" = $'4242\t2.36\tOrder 1234 shipped'
+"$vantok" find-key --json "$work/scored" >"$work/json"
+check "find-key --json's score of a known text" python3 -c '
+import json, sys
+keys = json.load(open(sys.argv[1], encoding="utf-8"))["keys"]
+assert [(k["key"], k["score"]) for k in keys] == [(4242, 2.36)], keys' "$work/json"
 check "find-key UTF-8" bash -c "'$vantok' encrypt -k 777 --charset UTF-8 -t '바이트 그대로 저장된 텍스트입니다' |
     '$vantok' find-key --charset UTF-8 --top 1 | cut -f 1 | grep -qx 777"
 
@@ -417,9 +441,7 @@ check "help shows the migration example" bash -c "'$vantok' --help | grep -q 'va
 check "find-key help" bash -c "'$vantok' find-key --help | grep -q '^Usage: vantok find-key'"
 check "version" test "$("$vantok" --version)" = "vantok 1.0.0.4"
 check "manual page" test -s "$prefix/share/man/man1/vantok.1.gz"
-if command -v man >/dev/null; then
-    check "manual page reads" bash -c "man -l '$prefix/share/man/man1/vantok.1.gz' 2>/dev/null | grep -q 'FAILED LINES'"
-fi
+check "manual page reads" bash -c "man -l '$prefix/share/man/man1/vantok.1.gz' | grep -q 'FAILED LINES'"
 
 # A cipher text with "=" in odd places: only the last group's third and
 # fourth characters are padding. With key 37 these results hold no line

@@ -37,34 +37,37 @@ running() {  # pid name [log]: fails the test, showing the log, when the program
     kill -0 "$1" 2>/dev/null || fail "$2 is not running" "${3:-}"
 }
 
-# A display of its own. Xvfb's -displayfd would take the lowest number free
-# of lock files in /tmp, but X clients try the display's abstract socket
-# first, and that is shared by every root in this network namespace (a
-# chroot, a container): a display another root's X server holds would send
-# our clients there. So the number is one whose lock file and abstract
-# socket are both free, tried from a random place so that two runs starting
-# at once seldom pick the same one.
-display=""
-first=$((RANDOM % 900))
-for i in $(seq 0 899); do
-    n=$((100 + (first + i) % 900))
-    [ -e "/tmp/.X$n-lock" ] && continue
-    grep -q "@/tmp/.X11-unix/X$n\$" /proc/net/unix 2>/dev/null && continue
-    display=$n
-    break
+# The programs this test drives, each with the Debian package it comes in.
+missing=""
+for tool in Xvfb:xvfb twm:twm xdotool:xdotool xclip:xclip xwininfo:x11-utils import:imagemagick; do
+    command -v "${tool%%:*}" >/dev/null || missing+=" ${tool#*:}"
 done
-[ -n "$display" ] || fail "no free X display number between 100 and 999"
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp 2>"$work/xvfb.log" &
+[ -z "$missing" ] || fail "programs this test needs are missing: install the Debian packages$missing"
+
+# A display of its own, picked by Xvfb (-displayfd): it skips every number
+# whose lock file or socket is taken, the abstract socket that every root in
+# this network namespace shares included, and writes the number it took once
+# it accepts connections. A number picked here could be taken by another
+# server before Xvfb starts. -noreset: a server that resets when its last
+# client leaves refuses the connections that come during the reset, such as
+# the next check's.
+mkfifo "$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 pids+=($xvfb_pid)
+display_wait=20
+read_status=0
+read -r -t "$display_wait" display <"$work/display" || read_status=$?
+if [ "$read_status" -gt 128 ]; then
+    fail "Xvfb gave no display number within $display_wait s" "$work/xvfb.log"
+elif [ "$read_status" -ne 0 ] || [ -z "$display" ]; then  # the pipe closed: Xvfb ended
+    xvfb_status=0
+    wait "$xvfb_pid" || xvfb_status=$?
+    fail "Xvfb ended with exit status $xvfb_status before it took connections" "$work/xvfb.log"
+fi
 export DISPLAY=":$display"
-for _ in $(seq 100); do
-    running $xvfb_pid Xvfb "$work/xvfb.log"
-    xwininfo -root >/dev/null 2>&1 && break
-    sleep 0.1
-done
-xwininfo -root >/dev/null 2>&1 || fail "Xvfb took no connection within 10 s" "$work/xvfb.log"
-running $xvfb_pid Xvfb "$work/xvfb.log"
+xwininfo -root >/dev/null 2>"$work/xwininfo.log" ||
+    fail "Xvfb took no connection on display $DISPLAY" "$work/xvfb.log" "$work/xwininfo.log"
 
 # The window manager: started once it has made its own windows on the root
 # window, which it does after it has read its fonts and taken the screen.

@@ -2,6 +2,7 @@
 // program, on Qt's offscreen platform.
 #include <QClipboard>
 #include <QCryptographicHash>
+#include <QFileInfo>
 #include <QInputMethodEvent>
 #include <QtTest>
 #include <link.h>
@@ -16,15 +17,19 @@ class WindowTest : public QObject {
 
     MainWindow form;
 
-    // Whether any libVantok.so is mapped into this process, however it was
-    // loaded (by its bare name or by a path).
-    static bool VantokIsLoaded() {
-        return dl_iterate_phdr(
-                   [](dl_phdr_info* info, std::size_t, void*) {
-                       const std::string_view name = info->dlpi_name;
-                       return name.find("libVantok.so") != std::string_view::npos ? 1 : 0;
-                   },
-                   nullptr) != 0;
+    // The file of the libVantok.so mapped into this process, however it was
+    // loaded (by its bare name or by a path); empty when none is.
+    static QString LoadedVantok() {
+        QString file;
+        dl_iterate_phdr(
+            [](dl_phdr_info* info, std::size_t, void* found) {
+                const std::string_view name = info->dlpi_name;
+                if (name.find("libVantok.so") == std::string_view::npos) return 0;
+                *static_cast<QString*>(found) = QString::fromLocal8Bit(name.data(), static_cast<qsizetype>(name.size()));
+                return 1;
+            },
+            &file);
+        return file;
     }
 
     void Click(TButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
@@ -257,14 +262,22 @@ private slots:
         QCOMPARE(form->Edit2->text(), QString("kept"));
     }
 
+    // The copy beside the program, found through its run path, also when a
+    // libVantok.so is installed in the system's library folders.
+    void loadsTheLibraryBesideTheProgram() {
+        const QString file = LoadedVantok();
+        QVERIFY2(!file.isEmpty(), "no libVantok.so is loaded");
+        QCOMPARE(QFileInfo(file).canonicalPath(), QFileInfo(QCoreApplication::applicationDirPath()).canonicalFilePath());
+    }
+
     void destroyingTheWindowUnloadsTheLibraryAfterUse() {
-        QVERIFY(VantokIsLoaded());
+        QVERIFY(!LoadedVantok().isEmpty());
         form->Edit1->setText("Hello, world");
         Click(form->Button1);
         Click(form->Button2);
         QCOMPARE(form->Edit3->text(), QString("Hello, world"));
         form.reset();  // runs the window's destroy handler
-        QVERIFY2(!VantokIsLoaded(), "the library stayed loaded after the window was destroyed");
+        QVERIFY2(LoadedVantok().isEmpty(), qPrintable("the library stayed loaded after the window was destroyed: " + LoadedVantok()));
     }
 
     void undecodableResultBytesShowVisibly() {

@@ -30,34 +30,43 @@ cd "$work/debs"
 failed=0
 fail() { echo "FAILED: $*" >&2; failed=1; }
 
-# package | entries its Depends must hold (a name alone: any version) | files it must hold
+# package | entries its Depends must hold (a name alone: any version) |
+# entries its Recommends must hold | files it must hold
 expected=(
-    "libvantok1|libc6;libstdc++6|$libdir/libVantok.so $libdir/libVantok.so.1 $libdir/libVantok.so.$version"
-    "libvantok-dev|libvantok1 (= $version)|include/vantok/vantok.h include/vantok/exception.hpp $libdir/cmake/Vantok/VantokConfig.cmake $libdir/pkgconfig/vantok.pc"
-    "vantok|libvantok1 (= $version)|bin/vantok share/man/man1/vantok.1.gz$(if [ "$with_sqlite" = ON ]; then echo " $libdir/sqlite3/vantok.so"; fi)"
+    "libvantok1|libc6;libstdc++6||$libdir/libVantok.so $libdir/libVantok.so.1 $libdir/libVantok.so.$version"
+    "libvantok-dev|libvantok1 (= $version)||include/vantok/vantok.h include/vantok/exception.hpp $libdir/cmake/Vantok/VantokConfig.cmake $libdir/pkgconfig/vantok.pc"
+    "vantok|libvantok1 (= $version)||bin/vantok share/man/man1/vantok.1.gz$(if [ "$with_sqlite" = ON ]; then echo " $libdir/sqlite3/vantok.so"; fi)"
 )
 if [ -n "$postgresql_package" ]; then
     server=${postgresql_package%-vantok}
     major=${server#postgresql-}
-    expected+=("$postgresql_package|$server|lib/postgresql/$major/lib/vantok.so share/postgresql/$major/extension/vantok.control share/postgresql/$major/extension/vantok--1.0.sql")
+    expected+=("$postgresql_package|$server||lib/postgresql/$major/lib/vantok.so share/postgresql/$major/extension/vantok.control share/postgresql/$major/extension/vantok--1.0.sql")
 fi
 [ "$with_pellum" = ON ] && expected+=(
-    "pellum|libvantok1 (= $version);libqt6widgets6|bin/Pellum share/man/man1/Pellum.1.gz share/applications/pellum.desktop share/icons/hicolor/32x32/apps/pellum.png")
+    "pellum|libvantok1 (= $version);libqt6widgets6|qt6-qpa-plugins;fonts-nanum|bin/Pellum share/man/man1/Pellum.1.gz share/applications/pellum.desktop share/icons/hicolor/32x32/apps/pellum.png")
+
+# deb field wanted: the control field holds every ";"-separated entry of
+# `wanted`, each a name alone (any version) or a name with its version.
+field_holds() {
+    local deb=$1 field=$2 wanted=$3 actual entry entries
+    actual=$(dpkg-deb -f "$deb" "$field")
+    IFS=';' read -ra entries <<<"$wanted"
+    for entry in "${entries[@]}"; do
+        sed 's/, /\n/g' <<<"$actual" |
+            awk -v want="$entry" '$0 == want || index($0, want " (") == 1 { found = 1 } END { exit !found }' ||
+            fail "${deb%%_*}: $field lacks $entry"
+    done
+}
 
 names=()
 for entry in "${expected[@]}"; do
-    IFS='|' read -r package depends files <<<"$entry"
+    IFS='|' read -r package depends recommends files <<<"$entry"
     names+=("$package")
     deb=${package}_${version}_amd64.deb
     [ -f "$deb" ] || { fail "$deb was not built"; continue; }
-    actual_depends=$(dpkg-deb -f "$deb" Depends)
-    echo "$package: $(stat -c %s "$deb") bytes; Depends: $actual_depends"
-    IFS=';' read -ra wanted <<<"$depends"
-    for dependency in "${wanted[@]}"; do
-        sed 's/, /\n/g' <<<"$actual_depends" |
-            awk -v want="$dependency" '$0 == want || index($0, want " (") == 1 { found = 1 } END { exit !found }' ||
-            fail "$package: Depends lacks $dependency"
-    done
+    echo "$package: $(stat -c %s "$deb") bytes; Depends: $(dpkg-deb -f "$deb" Depends); Recommends: $(dpkg-deb -f "$deb" Recommends)"
+    field_holds "$deb" Depends "$depends"
+    field_holds "$deb" Recommends "$recommends"
     contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
     for file in $files usr/share/doc/$package/copyright; do
         [[ $file == usr/* ]] || file=usr/$file

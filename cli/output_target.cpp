@@ -101,6 +101,9 @@ OutputTarget ResolveOutputTarget(const std::string& name) {
         folder = current;
         std::free(current);
     }
+    // A name ending in "/" stands for a folder, as open(2) reads it: a file
+    // there is "not a folder", never written.
+    const bool folderOnly = name.back() == '/';
     std::deque<std::string> parts;
     Prepend(parts, name);
     int links = 0;
@@ -122,7 +125,7 @@ OutputTarget ResolveOutputTarget(const std::string& name) {
         const std::string path = Join(folder, part);
         struct stat seen{};
         if (lstat(path.c_str(), &seen) != 0) {
-            if (errno != ENOENT || !parts.empty()) throw SystemError(errno, "cannot write to " + path);
+            if (errno != ENOENT || !parts.empty() || folderOnly) throw SystemError(errno, "cannot write to " + path);
             if (lastFromLink) {
                 throw OutputRefused(name + " is a symbolic link to " + path + ", which does not exist");
             }
@@ -143,7 +146,8 @@ OutputTarget ResolveOutputTarget(const std::string& name) {
             Prepend(parts, link);
             continue;
         }
-        if (parts.empty()) {
+        if (parts.empty() && !(folderOnly && S_ISDIR(seen.st_mode))) {
+            if (folderOnly) throw SystemError(ENOTDIR, "cannot write to " + name);
             target.folder = folder;
             target.file = part;
             target.existing = seen;

@@ -56,10 +56,17 @@ files() {
 a link to /dev/stdout|ln -sf /dev/stdout out && '$vantok' encrypt -k 37 -t hello -o out >>log|old 1\nold 2\naMD9ysk=\n
 /dev/stdout under --strict|'$vantok' decrypt -k 37 --strict -t UQ== -o /dev/stdout >>log|old 1\nold 2\nQ\n
 CASES
-    "$vantok" encrypt -k 37 -t hello -o /dev/fd/7 2>"$work/errors"
-    check "a descriptor that is not open: exit 1" test $? = 1
-    check "a descriptor that is not open: says so" \
-        test "$(cat "$work/errors")" = "vantok: cannot write to /dev/fd/7: Bad file descriptor"
+    # Names that cannot be written to, each with open(2)'s reason.
+    touch "$work/plain"
+    while IFS='|' read -r name output message; do
+        "$vantok" encrypt -k 37 -t hello -o "$output" 2>"$work/errors"
+        check "$name: exit 1" test $? = 1
+        check "$name: says so" test "$(cat "$work/errors")" = "vantok: cannot write to $message"
+        check "$name: nothing written" test ! -s "$work/plain"
+    done <<CASES
+a descriptor that is not open|/dev/fd/7|/dev/fd/7: Bad file descriptor
+a file named as a folder|$work/plain/|$work/plain/: Not a directory
+CASES
 
     # FILE is replaced only when every record converted. When one failed,
     # every failure is still reported, FILE is left byte for byte as it was

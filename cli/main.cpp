@@ -341,8 +341,15 @@ int main(int argc, char** argv) {
 
     // A --column that the header does not name is a usage error.
     const int failure = conversion.ColumnsUnresolved() ? ExitUsage : ExitSomeFailed;
+    // What became of --output's FILE when the run does not replace it.
+    const auto reportKept = [&] {
+        if (!pending || !pending->Replaces()) return;
+        if (pending->Existed()) std::cerr << "vantok: " << *outputPath << " is left as it was\n";
+        else std::cerr << "vantok: nothing was written to " << *outputPath << '\n';
+    };
     if (!output.Flush()) {
         std::cerr << "vantok: cannot write the output: " << output.Error() << '\n';
+        reportKept();
         return ExitSomeFailed;
     }
     if (spool >= 0 && conversion.Complete() && !conversion.Failed()) {
@@ -351,17 +358,14 @@ int main(int argc, char** argv) {
     if (pending) {
         // The file is replaced only by results that all converted.
         if (!conversion.Complete() || conversion.Failed()) {
-            if (pending->Replaces() && pending->Existed()) {
-                std::cerr << "vantok: " << *outputPath << " is left as it was\n";
-            } else if (pending->Replaces()) {
-                std::cerr << "vantok: nothing was written to " << *outputPath << '\n';
-            }
+            reportKept();
             return failure;
         }
         try {
             pending->Commit();
         } catch (const std::system_error& e) {
             std::cerr << "vantok: cannot replace " << e.what() << '\n';
+            reportKept();
             return ExitSomeFailed;
         }
     }

@@ -105,6 +105,31 @@ a new file|decrypt -k 37 -o new ciphers|new|2|nothing was written to new
 --strict, a new file|decrypt -k 37 --strict -o new ciphers|new|1|nothing was written to new
 CASES
 
+    # Results that cannot all be written (here past a file size limit, with
+    # SIGXFSZ ignored so that write(2) fails): FILE is left as it was, or no
+    # file is made, and the message says which.
+    head -c 30000 /dev/zero | tr '\0' 'a' | fold -w 60 >"$work/run/long"
+    for run in unnamed named; do
+        for target in target new; do
+            printf 'old\n' >"$work/run/target"
+            rm -f "$work/run/new"
+            listing=$(ls -A "$work/run")
+            (cd "$work/run" && trap '' XFSZ && ulimit -f 8 &&
+                ${runs[$run]} "$vantok" encrypt -k 37 -o "$target" long) 2>"$work/errors"
+            check "full ($target, $run): exit 1" test $? = 1
+            check "full ($target, $run): the write's error" \
+                grep -qx 'vantok: cannot write the output: File too large' "$work/errors"
+            if [ "$target" = new ]; then
+                check "full ($target, $run): no file made" test ! -e "$work/run/new"
+                check "full ($target, $run): says so" grep -qx 'vantok: nothing was written to new' "$work/errors"
+            else
+                check "full ($target, $run): the file is left as it was" cmp -s "$work/run/target" <(printf 'old\n')
+                check "full ($target, $run): says so" grep -qx 'vantok: target is left as it was' "$work/errors"
+            fi
+            check "full ($target, $run): no temporary file" test "$(ls -A "$work/run")" = "$listing"
+        done
+    done
+
     # A link to nothing and a loop of links are refused before any input is
     # read: replacing the link with a file would break it.
     while IFS='|' read -r name make message; do

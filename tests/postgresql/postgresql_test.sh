@@ -199,6 +199,11 @@ big_plain="repeat(repeat('한국 text! ', 1000), 10000)"
 psql -d postgres -c "CREATE TABLE big AS SELECT vantok_encrypt($big_plain, 37, 'CP949') AS cipher"
 [ "$(psql -d postgres -c "SELECT vantok_decrypt(cipher, 37, 'CP949') = $big_plain FROM big")" = t ] ||
     fail "a long text did not come back whole"
+# CP1255 joins a letter and the point after it (alef and qamats into U+FB2F)
+# in a long text too, wherever its work is cut.
+joined="SELECT vantok_decrypt(vantok_encrypt(decode(concat('61', repeat('e0c8', 2000000)), 'hex'), 37), 37, 'CP1255')
+               = concat('a', repeat(chr(64303), 2000000))"
+[ "$(psql -d postgres -c "$joined")" = t ] || fail "alef and qamats in a long text were not joined"
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 timed() {  # expected-output statement: runs it and prints the milliseconds it took
     local start output
@@ -217,9 +222,9 @@ for name in encrypt decrypt; do
     alone=$(timed "$([ $name = encrypt ] && echo 130000000 || echo 146666668)" "${value_alone[$name]}")
     stop_at[$name]=$(( alone + (full[$name] - alone) / 3 ))
 done
-stopped_soon() {  # name how elapsed-ms
-    (( $3 < stop_at[$1] + (full[$1] - stop_at[$1]) / 2 )) ||
-        fail "$1 stopped by $2 at ${stop_at[$1]} ms ended after $3 ms; in full it takes ${full[$1]} ms"
+stopped_soon() {  # name how stopped-at-ms ended-at-ms
+    (( $4 < $3 + (full[$1] - $3) / 2 )) ||
+        fail "$1 stopped by $2 at $3 ms ended at $4 ms; in full it takes ${full[$1]} ms"
 }
 
 for name in encrypt decrypt; do
@@ -228,21 +233,28 @@ for name in encrypt decrypt; do
                      -c "${call[$name]}" 2>&1); then
         fail "$name was not stopped by the statement timeout: $output"
     fi
-    elapsed=$(( $(now_ms) - start ))
+    ended=$(( $(now_ms) - start ))
     grep -q "ERROR:  57014: canceling statement due to statement timeout" <<<"$output" || fail "$name: $output"
-    stopped_soon $name "a statement timeout" $elapsed
+    stopped_soon $name "a statement timeout" "${stop_at[$name]}" $ended
 
     start=$(now_ms)
     PGAPPNAME=long_call psql -d postgres -c "${call[$name]}" >"$work/cancelled" 2>&1 &
     long_call=$!
-    sleep "$(( stop_at[$name] / 1000 )).$(printf %03d $(( stop_at[$name] % 1000 )))"
-    call_pid=$(psql -d postgres -c "SELECT pid FROM pg_stat_activity WHERE application_name = 'long_call' AND state = 'active'")
-    [ -n "$call_pid" ] || fail "$name to cancel was not running: $(cat "$work/cancelled")"
+    call_pid=
+    for attempt in $(seq 200); do
+        call_pid=$(psql -d postgres -c "SELECT pid FROM pg_stat_activity WHERE application_name = 'long_call' AND state = 'active'")
+        [ -n "$call_pid" ] && break
+        sleep 0.01
+    done
+    [ -n "$call_pid" ] || fail "$name to cancel did not start: $(cat "$work/cancelled")"
+    wait_ms=$(( start + stop_at[$name] - $(now_ms) ))
+    (( wait_ms <= 0 )) || sleep "$(( wait_ms / 1000 )).$(printf %03d $(( wait_ms % 1000 )))"
+    stopped=$(( $(now_ms) - start ))
     [ "$(psql -d postgres -c "SELECT pg_cancel_backend($call_pid)")" = t ] || fail "pg_cancel_backend($call_pid) failed"
     if wait "$long_call"; then fail "$name was not cancelled: $(cat "$work/cancelled")"; fi
-    elapsed=$(( $(now_ms) - start ))
+    ended=$(( $(now_ms) - start ))
     grep -q "canceling statement due to user request" "$work/cancelled" || fail "$name cancelled: $(cat "$work/cancelled")"
-    stopped_soon $name pg_cancel_backend $elapsed
+    stopped_soon $name pg_cancel_backend $stopped $ended
 done
 
 # One session: calls stopped, the memory the backend holds (its resident set,

@@ -18,14 +18,26 @@ CharsetConverter::~CharsetConverter() {
 }
 
 std::optional<CharsetConverter::Stop> CharsetConverter::Convert(std::string_view text, std::string& out) {
+    Restart();
+    return ConvertPiece(text, true, out);
+}
+
+void CharsetConverter::Restart() {
     iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
-    char* in = const_cast<char*>(text.data());        // iconv does not write through it
-    std::size_t inLeft = text.size();
+}
+
+std::optional<CharsetConverter::Stop> CharsetConverter::ConvertPiece(std::string_view piece, bool last,
+                                                                      std::string& out) {
+    char* in = const_cast<char*>(piece.data());  // iconv does not write through it
+    std::size_t inLeft = piece.size();
     char buffer[4096];
     for (;;) {
         char* at = buffer;
         std::size_t room = sizeof buffer;
         const bool flushing = inLeft == 0;
+        // The shift state is written back to the initial one after the last
+        // piece only: a stateful set carries it from piece to piece.
+        if (flushing && !last) return std::nullopt;
         const std::size_t result =
             flushing ? iconv(cd_, nullptr, nullptr, &at, &room) : iconv(cd_, &in, &inLeft, &at, &room);
         // Taken before appending: growing `out` may set errno (ENOMEM from
@@ -37,7 +49,7 @@ std::optional<CharsetConverter::Stop> CharsetConverter::Convert(std::string_view
             continue;
         }
         if (error == E2BIG) continue;
-        return Stop{static_cast<std::size_t>(in - text.data()), error == EINVAL};
+        return Stop{static_cast<std::size_t>(in - piece.data()), error == EINVAL};
     }
 }
 

@@ -33,6 +33,15 @@ public:
     // the input before that point.
     std::optional<Stop> Convert(std::string_view text, std::string& out);
 
+    // The same conversion a piece at a time, for a text too long for one
+    // call: Restart, then ConvertPiece on each piece in turn, `last` on the
+    // last one, each going on from the state the one before left. Where a
+    // piece other than the last ends inside a character, it stops with
+    // `incomplete` at that character, and the next piece starts there.
+    // Stops count from the piece's start.
+    void Restart();
+    std::optional<Stop> ConvertPiece(std::string_view piece, bool last, std::string& out);
+
 private:
     iconv_t cd_;
     std::string from_;

@@ -1,19 +1,22 @@
 // The C++ side of the extension: catches everything, so that no exception
-// reaches PostgreSQL's C code, and hands results over in malloc'd memory,
-// which the C side copies into PostgreSQL's own.
+// reaches PostgreSQL's C code, and hands results over in the job's memory,
+// which the C side copies into PostgreSQL's own before freeing the job.
 #include "cipher_calls.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <memory>
 #include <new>
 #include <stdexcept>
-#include <string>
 
 #include "sql_text.hpp"
 
 struct CipherCharset {
     vantok::sql::CipherCharset converters;
+};
+
+struct CipherJob {
+    std::unique_ptr<vantok::sql::Job> work;
+    CipherResult thrown;  // what a step threw, when one did
 };
 
 namespace {
@@ -23,17 +26,6 @@ void Fail(CipherResult* result, CipherStatus status, const char* message) {
     result->data = nullptr;
     result->size = 0;
     std::snprintf(result->message, sizeof result->message, "%s", message);
-}
-
-void Succeed(CipherResult* result, const std::string& value) {
-    char* data = static_cast<char*>(std::malloc(value.size() + 1));
-    if (data == nullptr) return Fail(result, CIPHER_NO_MEMORY, "out of memory");
-    std::memcpy(data, value.data(), value.size());
-    data[value.size()] = '\0';
-    result->status = CIPHER_OK;
-    result->data = data;
-    result->size = value.size();
-    result->message[0] = '\0';
 }
 
 void Report(CipherResult* result, const vantok::sql::Failure& failure) {
@@ -60,6 +52,12 @@ void Guarded(CipherResult* result, Work work) noexcept {
     }
 }
 
+CipherJob* NewJob(std::unique_ptr<vantok::sql::Job> work) {
+    CipherJob* job = new (std::nothrow) CipherJob{std::move(work), {}};
+    if (job != nullptr) job->thrown.status = CIPHER_OK;
+    return job;
+}
+
 }  // namespace
 
 extern "C" {
@@ -77,25 +75,41 @@ void cipher_charset_close(CipherCharset* charset) {
     delete charset;
 }
 
-void cipher_encrypt(const char* text, size_t size, int32_t key, CipherCharset* charset,
-                    CipherResult* result) {
-    Guarded(result, [&] {
-        std::string value;
-        const auto failure =
-            vantok::sql::Encrypt({text, size}, key, charset ? &charset->converters : nullptr, value);
-        failure ? Report(result, *failure) : Succeed(result, value);
-    });
+CipherJob* cipher_encrypt_job(const char* text, size_t size, int32_t key, CipherCharset* charset) {
+    std::unique_ptr<vantok::sql::Job> work(new (std::nothrow) vantok::sql::EncryptJob(
+        {text, size}, key, charset ? &charset->converters : nullptr));
+    return work ? NewJob(std::move(work)) : nullptr;
 }
 
-void cipher_decrypt(const char* cipher_text, size_t size, int32_t key, int as_text, CipherCharset* charset,
-                    CipherResult* result) {
-    Guarded(result, [&] {
-        std::string value;
-        const auto form = as_text ? vantok::sql::Form::Text : vantok::sql::Form::Bytes;
-        const auto failure = vantok::sql::Decrypt({cipher_text, size}, key, form,
-                                                  charset ? &charset->converters : nullptr, value);
-        failure ? Report(result, *failure) : Succeed(result, value);
-    });
+CipherJob* cipher_decrypt_job(const char* cipher_text, size_t size, int32_t key, int as_text,
+                              CipherCharset* charset) {
+    const auto form = as_text ? vantok::sql::Form::Text : vantok::sql::Form::Bytes;
+    std::unique_ptr<vantok::sql::Job> work(new (std::nothrow) vantok::sql::DecryptJob(
+        {cipher_text, size}, key, form, charset ? &charset->converters : nullptr));
+    return work ? NewJob(std::move(work)) : nullptr;
+}
+
+int cipher_job_step(CipherJob* job) {
+    bool more = false;
+    Guarded(&job->thrown, [&] { more = job->work->Step(); });
+    return more;
+}
+
+void cipher_job_result(CipherJob* job, CipherResult* result) {
+    if (job->thrown.status != CIPHER_OK) {
+        *result = job->thrown;
+    } else if (const auto& failure = job->work->Failed()) {
+        Report(result, *failure);
+    } else {
+        result->status = CIPHER_OK;
+        result->data = job->work->Result().data();
+        result->size = job->work->Result().size();
+        result->message[0] = '\0';
+    }
+}
+
+void cipher_job_free(CipherJob* job) {
+    delete job;
 }
 
 }  // extern "C"

@@ -24,7 +24,7 @@ typedef enum CipherStatus {
 
 typedef struct CipherResult {
     CipherStatus status;
-    char *data;  /* CIPHER_OK: the result's bytes, from malloc; the caller frees them */
+    const char *data;  /* CIPHER_OK: the result's bytes, the job's until it is freed */
     size_t size;
     char message[512];  /* otherwise: why */
 } CipherResult;
@@ -35,14 +35,25 @@ typedef struct CipherCharset CipherCharset;
 CipherCharset *cipher_charset_open(const char *name, CipherResult *result);
 void cipher_charset_close(CipherCharset *charset);
 
+/* A call's work, done in steps of a few milliseconds each, so that the
+ * caller can check for a cancel between steps: step the job while
+ * cipher_job_step returns non-zero, then take its result; free it in any
+ * case. The texts and the charset a job is given must outlive it. NULL when
+ * there is no memory for the job. */
+typedef struct CipherJob CipherJob;
+
 /* Enciphers `size` bytes (UTF-8 when there is a charset to convert them to). */
-void cipher_encrypt(const char *text, size_t size, int32_t key, CipherCharset *charset, CipherResult *result);
+CipherJob *cipher_encrypt_job(const char *text, size_t size, int32_t key, CipherCharset *charset);
 
 /* Deciphers a cipher text. As text (as_text non-zero), the result holds no
  * zero byte and is converted back from the charset to UTF-8 when there is
  * one; as bytes, it is what the cipher gives. */
-void cipher_decrypt(const char *cipher_text, size_t size, int32_t key, int as_text, CipherCharset *charset,
-                    CipherResult *result);
+CipherJob *cipher_decrypt_job(const char *cipher_text, size_t size, int32_t key, int as_text,
+                              CipherCharset *charset);
+
+int cipher_job_step(CipherJob *job);
+void cipher_job_result(CipherJob *job, CipherResult *result);
+void cipher_job_free(CipherJob *job);
 
 #ifdef __cplusplus
 }

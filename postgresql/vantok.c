@@ -4,9 +4,11 @@
  * The cipher runs in C++ (cipher_calls.h), which returns a status instead of
  * throwing; errors are raised here, in C, with ereport. ereport leaves by
  * longjmp, which would skip C++ destructors, so it is only ever called
- * once the C++ call has returned; the bytes a call hands over in malloc'd
- * memory are copied into PostgreSQL's memory and freed before anything that
- * may raise an error.
+ * once the C++ call has returned. A call's work is a job done in steps of a
+ * few milliseconds, with a check for a cancel or a statement timeout between
+ * steps, so that a long text does not hold up either; the job's result is
+ * copied into PostgreSQL's memory and the job freed before anything that may
+ * raise an error.
  *
  * Texts without a charset argument are enciphered as the bytes the database
  * holds them in. With one, they are converted from the database encoding to
@@ -15,11 +17,11 @@
  */
 #include "postgres.h"
 
-#include <stdlib.h>
 #include <string.h>
 
 #include "fmgr.h"
 #include "mb/pg_wchar.h"
+#include "miscadmin.h"
 #include "utils/builtins.h"
 #include "utils/memutils.h"
 
@@ -72,30 +74,56 @@ raise_failure(const CipherResult *result)
 }
 
 /*
- * The result's bytes as a varlena (text or bytea) in the current memory
- * context, with the malloc'd copy freed; raises the call's failure instead.
+ * Steps the job to its end. Between steps a cancel or a statement timeout
+ * takes effect: CHECK_FOR_INTERRUPTS leaves by longjmp, when no C++ frame
+ * is live, and the job is freed on the way out.
+ */
+static void
+run_steps(CipherJob *job)
+{
+	PG_TRY();
+	{
+		while (cipher_job_step(job))
+			CHECK_FOR_INTERRUPTS();
+	}
+	PG_CATCH();
+	{
+		cipher_job_free(job);
+		PG_RE_THROW();
+	}
+	PG_END_TRY();
+}
+
+/*
+ * Runs the job and gives its result as a varlena (text or bytea) in the
+ * current memory context, or raises its failure, having freed the job
+ * before anything that may raise an error.
  */
 static struct varlena *
-take_result(CipherResult *result)
+run_job(CipherJob *job)
 {
-	struct varlena *value;
+	CipherResult result;
+	struct varlena *value = NULL;
 
-	if (result->status != CIPHER_OK)
-		raise_failure(result);
-	if (result->size > MaxAllocSize - VARHDRSZ)
-	{
-		free(result->data);
-		ereport(ERROR, (errcode(ERRCODE_PROGRAM_LIMIT_EXCEEDED), errmsg("the result is too long")));
-	}
-	value = palloc_extended(result->size + VARHDRSZ, MCXT_ALLOC_NO_OOM);
-	if (value == NULL)
-	{
-		free(result->data);
+	if (job == NULL)
 		ereport(ERROR, (errcode(ERRCODE_OUT_OF_MEMORY), errmsg("out of memory")));
+	run_steps(job);
+	cipher_job_result(job, &result);
+	if (result.status == CIPHER_OK && result.size <= MaxAllocSize - VARHDRSZ)
+		value = palloc_extended(result.size + VARHDRSZ, MCXT_ALLOC_NO_OOM);
+	if (value != NULL)
+	{
+		SET_VARSIZE(value, result.size + VARHDRSZ);
+		memcpy(VARDATA(value), result.data, result.size);
 	}
-	SET_VARSIZE(value, result->size + VARHDRSZ);
-	memcpy(VARDATA(value), result->data, result->size);
-	free(result->data);
+	cipher_job_free(job);
+
+	if (result.status != CIPHER_OK)
+		raise_failure(&result);
+	if (result.size > MaxAllocSize - VARHDRSZ)
+		ereport(ERROR, (errcode(ERRCODE_PROGRAM_LIMIT_EXCEEDED), errmsg("the result is too long")));
+	if (value == NULL)
+		ereport(ERROR, (errcode(ERRCODE_OUT_OF_MEMORY), errmsg("out of memory")));
 	return value;
 }
 
@@ -168,10 +196,9 @@ Datum
 vantok_encrypt(PG_FUNCTION_ARGS)
 {
 	struct varlena *plain = PG_GETARG_VARLENA_PP(0);
-	CipherResult result;
 
-	cipher_encrypt(VARDATA_ANY(plain), VARSIZE_ANY_EXHDR(plain), key_argument(fcinfo), NULL, &result);
-	PG_RETURN_TEXT_P(take_result(&result));
+	PG_RETURN_TEXT_P(run_job(cipher_encrypt_job(VARDATA_ANY(plain), VARSIZE_ANY_EXHDR(plain),
+												key_argument(fcinfo), NULL)));
 }
 
 /* vantok_encrypt(text, integer, charset text): the text in that charset. */
@@ -183,10 +210,9 @@ vantok_encrypt_charset(PG_FUNCTION_ARGS)
 	const char *bytes = VARDATA_ANY(plain);
 	int			size = VARSIZE_ANY_EXHDR(plain);
 	char	   *utf8 = pg_server_to_any(bytes, size, PG_UTF8);
-	CipherResult result;
 
-	cipher_encrypt(utf8, utf8 == bytes ? (size_t) size : strlen(utf8), key_argument(fcinfo), charset, &result);
-	PG_RETURN_TEXT_P(take_result(&result));
+	PG_RETURN_TEXT_P(run_job(cipher_encrypt_job(utf8, utf8 == bytes ? (size_t) size : strlen(utf8),
+												key_argument(fcinfo), charset)));
 }
 
 /*
@@ -197,12 +223,10 @@ Datum
 vantok_decrypt(PG_FUNCTION_ARGS)
 {
 	text	   *cipher_text = PG_GETARG_TEXT_PP(0);
-	CipherResult result;
-	text	   *plain;
+	text	   *plain = (text *) run_job(cipher_decrypt_job(VARDATA_ANY(cipher_text),
+															VARSIZE_ANY_EXHDR(cipher_text),
+															key_argument(fcinfo), 1, NULL));
 
-	cipher_decrypt(VARDATA_ANY(cipher_text), VARSIZE_ANY_EXHDR(cipher_text), key_argument(fcinfo), 1, NULL,
-				   &result);
-	plain = (text *) take_result(&result);
 	if (!pg_verifymbstr(VARDATA(plain), VARSIZE(plain) - VARHDRSZ, true))
 		ereport(ERROR,
 				(errcode(ERRCODE_CHARACTER_NOT_IN_REPERTOIRE),
@@ -216,11 +240,9 @@ Datum
 vantok_decrypt_bytea(PG_FUNCTION_ARGS)
 {
 	bytea	   *cipher_text = PG_GETARG_BYTEA_PP(0);
-	CipherResult result;
 
-	cipher_decrypt(VARDATA_ANY(cipher_text), VARSIZE_ANY_EXHDR(cipher_text), key_argument(fcinfo), 0, NULL,
-				   &result);
-	PG_RETURN_BYTEA_P(take_result(&result));
+	PG_RETURN_BYTEA_P(run_job(cipher_decrypt_job(VARDATA_ANY(cipher_text), VARSIZE_ANY_EXHDR(cipher_text),
+												 key_argument(fcinfo), 0, NULL)));
 }
 
 /*
@@ -232,13 +254,11 @@ vantok_decrypt_charset(PG_FUNCTION_ARGS)
 {
 	text	   *cipher_text = PG_GETARG_TEXT_PP(0);
 	CipherCharset *charset = charset_argument(fcinfo, 2);
-	CipherResult result;
-	text	   *utf8;
+	text	   *utf8 = (text *) run_job(cipher_decrypt_job(VARDATA_ANY(cipher_text),
+															VARSIZE_ANY_EXHDR(cipher_text),
+															key_argument(fcinfo), 1, charset));
 	char	   *converted;
 
-	cipher_decrypt(VARDATA_ANY(cipher_text), VARSIZE_ANY_EXHDR(cipher_text), key_argument(fcinfo), 1, charset,
-				   &result);
-	utf8 = (text *) take_result(&result);
 	converted = pg_any_to_server(VARDATA(utf8), VARSIZE(utf8) - VARHDRSZ, PG_UTF8);
 	if (converted == VARDATA(utf8))
 		PG_RETURN_TEXT_P(utf8);

@@ -1,37 +1,13 @@
 #include "sql_text.hpp"
 
-#include <cstdio>
-#include <stdexcept>
+#include <span>
 #include <vantok/exception.hpp>
 
+#include "buffer_cipher.hpp"
 #include "byte_text.hpp"
+#include "text_pieces.hpp"
 
 namespace vantok::sql {
-namespace {
-
-// "C7 D1" for the up to four bytes from `offset` on.
-std::string HexAt(std::string_view bytes, std::size_t offset) {
-    std::string hex;
-    for (std::size_t i = offset; i < bytes.size() && i < offset + 4; ++i) {
-        char two[4];
-        std::snprintf(two, sizeof two, "%s%02X", hex.empty() ? "" : " ",
-                      static_cast<unsigned char>(bytes[i]));
-        hex += two;
-    }
-    return hex;
-}
-
-std::optional<std::string> Convert(CharsetConverter& converter, std::string_view text, std::string& out) {
-    out.clear();
-    const auto stop = converter.Convert(text, out);
-    if (!stop) return std::nullopt;
-    return std::string(stop->incomplete ? "incomplete character" : "character") + " at byte " +
-           std::to_string(stop->offset + 1) + " (bytes " + HexAt(text, stop->offset) +
-           ") cannot be converted from " + converter.From() + " to " + converter.To();
-}
-
-}  // namespace
-
 namespace {
 
 const std::string& Checked(const std::string& name, const std::string& from) {
@@ -39,60 +15,133 @@ const std::string& Checked(const std::string& name, const std::string& from) {
     return name;
 }
 
+// Runs `job` to its end and gives its outcome as Encrypt and Decrypt do.
+std::optional<Failure> RunToEnd(Job& job, std::string& result) {
+    while (job.Step()) {
+    }
+    if (job.Failed()) return job.Failed();
+    result = std::move(job.Result());
+    return std::nullopt;
+}
+
 }  // namespace
 
 CipherCharset::CipherCharset(const std::string& name, const std::string& databaseCharset)
     : toCipher_(Checked(name, databaseCharset), databaseCharset), fromCipher_(databaseCharset, name) {}
 
-std::optional<std::string> CipherCharset::ToCipher(std::string_view text, std::string& out) {
-    return Convert(toCipher_, text, out);
+bool Job::Fail(Failure::Kind kind, std::string message) {
+    failure_ = Failure{kind, std::move(message)};
+    return false;
 }
 
-std::optional<std::string> CipherCharset::FromCipher(std::string_view bytes, std::string& out) {
-    return Convert(fromCipher_, bytes, out);
+EncryptJob::EncryptJob(std::string_view text, std::int32_t key, CipherCharset* charset)
+    : text_(text), key_(static_cast<std::uint16_t>(key)), charset_(charset) {}
+
+void EncryptJob::StartEnciphering(std::string_view plain) {
+    result_.assign(CipherTextLength(plain.size()), '\0');
+    plain_ = plain;
+    done_ = 0;
+    stage_ = Stage::Encipher;
+}
+
+bool EncryptJob::Step() {
+    switch (stage_) {
+        case Stage::CheckZeroBytes:
+            if (PieceHasZeroByte(text_, done_)) {
+                return Fail(Failure::Kind::ZeroByte,
+                            "the value holds a zero byte, and a text ends at its first zero byte");
+            }
+            if (done_ < text_.size()) return true;
+            if (charset_ == nullptr) {
+                StartEnciphering(text_);
+            } else {
+                charset_->ToCipher().Restart();
+                done_ = 0;
+                stage_ = Stage::Convert;
+            }
+            return true;
+        case Stage::Convert:
+            if (auto error = ConvertPiece(charset_->ToCipher(), text_, done_, converted_)) {
+                return Fail(Failure::Kind::Unconvertible, *error);
+            }
+            if (done_ < text_.size()) return true;
+            StartEnciphering(converted_);
+            return true;
+        case Stage::Encipher: {
+            // Every piece but the last is a multiple of 3 bytes, so each
+            // one's Base64 text starts where the one before ended.
+            const std::string_view piece = plain_.substr(done_, PieceSize);
+            const std::span<char> text =
+                std::span(result_).subspan(done_ / 3 * 4, CipherTextLength(piece.size()));
+            key_ = EncryptInto({reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()}, key_, text);
+            done_ += piece.size();
+            if (done_ < plain_.size()) return true;
+            converted_ = std::string();
+            stage_ = Stage::Done;
+            return false;
+        }
+        case Stage::Done:
+            break;
+    }
+    return false;
+}
+
+DecryptJob::DecryptJob(std::string_view cipherText, std::int32_t key, Form form, CipherCharset* charset)
+    : cipherText_(cipherText), key_(key), form_(form), charset_(charset) {}
+
+bool DecryptJob::Finish() {
+    result_ = std::move(plain_);
+    stage_ = Stage::Done;
+    return false;
+}
+
+bool DecryptJob::Step() {
+    switch (stage_) {
+        case Stage::Decipher:
+            try {
+                plain_ = DecryptBytes(cipherText_, key_);
+            } catch (const Exception& e) {
+                return Fail(Failure::Kind::Format, e.what());
+            }
+            if (form_ == Form::Bytes) return Finish();
+            stage_ = Stage::CheckZeroBytes;
+            return true;
+        case Stage::CheckZeroBytes:
+            if (PieceHasZeroByte(plain_, done_)) {
+                return Fail(Failure::Kind::ZeroByte,
+                            "the deciphered text holds a zero byte, so it is no text (wrong key?)");
+            }
+            if (done_ < plain_.size()) return true;
+            if (charset_ == nullptr) return Finish();
+            charset_->FromCipher().Restart();
+            done_ = 0;
+            stage_ = Stage::Convert;
+            return true;
+        case Stage::Convert:
+            if (auto error = ConvertPiece(charset_->FromCipher(), plain_, done_, result_)) {
+                return Fail(Failure::Kind::Unconvertible,
+                            "the deciphered text does not convert back (wrong key?): " + *error);
+            }
+            if (done_ < plain_.size()) return true;
+            plain_ = std::string();
+            stage_ = Stage::Done;
+            return false;
+        case Stage::Done:
+            break;
+    }
+    return false;
 }
 
 std::optional<Failure> Encrypt(std::string_view text, std::int32_t key, CipherCharset* charset,
                                std::string& result) {
-    if (text.find('\0') != std::string_view::npos) {
-        return Failure{Failure::Kind::ZeroByte,
-                       "the value holds a zero byte, and a text ends at its first zero byte"};
-    }
-    if (charset == nullptr) {
-        result = EncryptBytes(text, key);
-        return std::nullopt;
-    }
-    std::string converted;
-    if (auto error = charset->ToCipher(text, converted)) return Failure{Failure::Kind::Unconvertible, *error};
-    result = EncryptBytes(converted, key);
-    return std::nullopt;
+    EncryptJob job(text, key, charset);
+    return RunToEnd(job, result);
 }
 
 std::optional<Failure> Decrypt(std::string_view cipherText, std::int32_t key, Form form,
                                CipherCharset* charset, std::string& result) {
-    std::string plain;
-    try {
-        plain = DecryptBytes(cipherText, key);
-    } catch (const Exception& e) {
-        return Failure{Failure::Kind::Format, e.what()};
-    }
-    if (form == Form::Bytes) {
-        result = std::move(plain);
-        return std::nullopt;
-    }
-    if (plain.find('\0') != std::string::npos) {
-        return Failure{Failure::Kind::ZeroByte,
-                       "the deciphered text holds a zero byte, so it is no text (wrong key?)"};
-    }
-    if (charset == nullptr) {
-        result = std::move(plain);
-        return std::nullopt;
-    }
-    if (auto error = charset->FromCipher(plain, result)) {
-        return Failure{Failure::Kind::Unconvertible,
-                       "the deciphered text does not convert back (wrong key?): " + *error};
-    }
-    return std::nullopt;
+    DecryptJob job(cipherText, key, form, charset);
+    return RunToEnd(job, result);
 }
 
 }  // namespace vantok::sql

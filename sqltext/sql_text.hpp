@@ -31,9 +31,9 @@ public:
 
     const std::string& Name() const { return toCipher_.To(); }
 
-    // Replace `out` with the conversion of `text`; return why it failed.
-    std::optional<std::string> ToCipher(std::string_view text, std::string& out);
-    std::optional<std::string> FromCipher(std::string_view bytes, std::string& out);
+    // The conversions to the set and back; one text at a time.
+    CharsetConverter& ToCipher() { return toCipher_; }
+    CharsetConverter& FromCipher() { return fromCipher_; }
 
 private:
     CharsetConverter toCipher_;
@@ -51,18 +51,87 @@ struct Failure {
     std::string message;
 };
 
-// Replaces `result` with the cipher text of `text` under `key`, converted to
-// `charset` first when there is one. Returns why that could not be done: a
-// zero byte in the text (the cipher's texts end at their first one), or a
-// character the charset cannot hold.
-std::optional<Failure> Encrypt(std::string_view text, std::int32_t key, CipherCharset* charset,
-                               std::string& result);
+// Encrypt and Decrypt as jobs done in steps, so that a caller can stop
+// between any two: a database server cancelling a statement. A step does a
+// few milliseconds' work. Step until Step returns false, then take the
+// outcome. Step throws what Encrypt and Decrypt throw, and the job is not
+// stepped again after that. The texts and the charset a job is given must
+// outlive it, and a charset serves one job at a time.
+class Job {
+public:
+    virtual ~Job() = default;
+    Job() = default;
+    Job(const Job&) = delete;
+    Job& operator=(const Job&) = delete;
+
+    // Does the next step; returns false once there is none left.
+    virtual bool Step() = 0;
+
+    // Once done: why the job failed, if it did; else its result, which the
+    // caller may move from.
+    const std::optional<Failure>& Failed() const { return failure_; }
+    std::string& Result() { return result_; }
+
+protected:
+    bool Fail(Failure::Kind kind, std::string message);
+
+    std::optional<Failure> failure_;
+    std::string result_;
+};
+
+// Encrypt's work: the zero-byte check, the conversion and the enciphering,
+// each a piece at a time.
+class EncryptJob : public Job {
+public:
+    EncryptJob(std::string_view text, std::int32_t key, CipherCharset* charset);
+    bool Step() override;
+
+private:
+    enum class Stage { CheckZeroBytes, Convert, Encipher, Done };
+    void StartEnciphering(std::string_view plain);
+
+    std::string_view text_;
+    std::uint16_t key_;  // the register after the bytes enciphered so far
+    CipherCharset* charset_;
+    Stage stage_ = Stage::CheckZeroBytes;
+    std::size_t done_ = 0;  // bytes of the stage's input done
+    std::string converted_;
+    std::string_view plain_;  // the bytes enciphered: the text, or its conversion
+};
 
 // What Decrypt gives back.
 enum class Form {
     Bytes,  // the deciphered bytes as they are
     Text,   // a text: no zero byte, and converted back from `charset` when there is one
 };
+
+// Decrypt's work: the deciphering in one step, as it runs at several GB/s;
+// then, for a text, the zero-byte check and the conversion back, a piece at
+// a time.
+class DecryptJob : public Job {
+public:
+    DecryptJob(std::string_view cipherText, std::int32_t key, Form form, CipherCharset* charset);
+    bool Step() override;
+
+private:
+    enum class Stage { Decipher, CheckZeroBytes, Convert, Done };
+    bool Finish();  // with the deciphered bytes as they are
+
+    std::string_view cipherText_;
+    std::int32_t key_;
+    Form form_;
+    CipherCharset* charset_;
+    Stage stage_ = Stage::Decipher;
+    std::size_t done_ = 0;  // bytes of the deciphered text done
+    std::string plain_;
+};
+
+// Replaces `result` with the cipher text of `text` under `key`, converted to
+// `charset` first when there is one. Returns why that could not be done: a
+// zero byte in the text (the cipher's texts end at their first one), or a
+// character the charset cannot hold.
+std::optional<Failure> Encrypt(std::string_view text, std::int32_t key, CipherCharset* charset,
+                               std::string& result);
 
 // Replaces `result` with what `cipherText` deciphers to under `key`. Returns
 // why that could not be done: the library's "Base64: Incorrect string

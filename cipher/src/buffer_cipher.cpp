@@ -17,9 +17,9 @@ std::size_t PlainTextLength(std::string_view cipherText) {
     return DecodedLength(cipherText);
 }
 
-void EncryptInto(std::span<const std::uint8_t> plain, std::uint16_t key, std::span<char> cipherText) {
+std::uint16_t EncryptInto(std::span<const std::uint8_t> plain, std::uint16_t key, std::span<char> cipherText) {
     assert(cipherText.size() == EncodedLength(plain.size()));
-    ActiveKernels().encrypt(plain.data(), plain.size(), key, cipherText.data());
+    return ActiveKernels().encrypt(plain.data(), plain.size(), key, cipherText.data());
 }
 
 void DecryptInto(std::string_view cipherText, std::uint16_t key, std::span<std::uint8_t> plain) {

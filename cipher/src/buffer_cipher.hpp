@@ -22,8 +22,11 @@ std::size_t CipherTextLength(std::size_t plainLength);
 std::size_t PlainTextLength(std::string_view cipherText);
 
 // Enciphers `plain` with `key` and writes its Base64 text to `cipherText`,
-// which holds exactly CipherTextLength(plain.size()) characters.
-void EncryptInto(std::span<const std::uint8_t> plain, std::uint16_t key, std::span<char> cipherText);
+// which holds exactly CipherTextLength(plain.size()) characters. Returns the
+// key register after the last byte: a text enciphered in pieces, each but
+// the last a multiple of 3 bytes long and each starting from the register
+// the one before returned, gives the pieces' Base64 texts one after another.
+std::uint16_t EncryptInto(std::span<const std::uint8_t> plain, std::uint16_t key, std::span<char> cipherText);
 
 // Decodes and deciphers `cipherText` with `key` into `plain`, which holds
 // exactly PlainTextLength(cipherText) bytes and does not overlap it.

@@ -167,6 +167,9 @@ SELECT vantok_decrypt('x8RrtR5j', 37)|22021|the deciphered text is not valid UTF
 SELECT vantok_decrypt('AAAA', 0)|22021|the deciphered text holds a zero byte
 SELECT vantok_encrypt('\x610062'::bytea, 37)|22021|the value holds a zero byte
 SELECT vantok_encrypt('😀', 37, 'CP949')|22P05|character at byte 1 (bytes F0 9F 98 80) cannot be converted from UTF-8 to CP949
+SELECT vantok_encrypt(concat(repeat('a', 5000000), '😀'), 37, 'CP949')|22P05|character at byte 5000001 (bytes F0 9F 98 80) cannot be converted from UTF-8 to CP949
+SELECT vantok_decrypt(vantok_encrypt(decode(concat(repeat('61', 5000000), 'b0'), 'hex'), 37), 37, 'CP949')|22P05|the deciphered text does not convert back (wrong key?): incomplete character at byte 5000001 (bytes B0) cannot be converted from CP949 to UTF-8
+SELECT vantok_encrypt(decode(concat(repeat('61', 5000000), '00'), 'hex'), 37)|22021|the value holds a zero byte
 SELECT vantok_encrypt('a', 37, 'NO-SUCH-SET')|22023|no conversion from character set
 SELECT vantok_encrypt('a', 37, 'CP949//IGNORE')|22023|character set 'CP949//IGNORE' refused
 SELECT vantok_encrypt('a', 37, 'UTF-16')|22023|character set 'UTF-16' refused
@@ -183,4 +186,95 @@ output=$(psql -d postgres -c "SET client_encoding = 'LATIN1'" \
               -c "SELECT vantok_encrypt('a', 37, 'xx' || repeat('x' || chr(233), 300))" 2>&1) && fail "a long bad charset name was taken"
 grep -q "ERROR:  no conversion from character set UTF-8 to xxxé" <<<"$(iconv -f LATIN1 -t UTF-8 <<<"$output")" ||
     fail "a long message cut short: $output"
-echo "PostgreSQL: 20,000 rows as the library gives them, in parallel workers too; encodings, errors and NULL as expected"
+# Long calls stop soon after a cancel. On a value of 130 MB (110 MB in
+# CP949), made in the server, each call is timed in full, and so is making or
+# reading its value alone. Then a statement timeout, and pg_cancel_backend
+# from another session, stop it a third of the way into its own work, and it
+# must end in less than half the time it had left. The backend goes on: the
+# same session then gives the right answer, and calls stopped one after
+# another leave no memory behind. The value's repeats, 13 bytes long (11 in
+# CP949), put characters across wherever the work may be cut into pieces,
+# and it comes back whole.
+big_plain="repeat(repeat('한국 text! ', 1000), 10000)"
+psql -d postgres -c "CREATE TABLE big AS SELECT vantok_encrypt($big_plain, 37, 'CP949') AS cipher"
+[ "$(psql -d postgres -c "SELECT vantok_decrypt(cipher, 37, 'CP949') = $big_plain FROM big")" = t ] ||
+    fail "a long text did not come back whole"
+# CP1255 joins a letter and the point after it (alef and qamats into U+FB2F)
+# in a long text too, wherever its work is cut.
+joined="SELECT vantok_decrypt(vantok_encrypt(decode(concat('61', repeat('e0c8', 2000000)), 'hex'), 37), 37, 'CP1255')
+               = concat('a', repeat(chr(64303), 2000000))"
+[ "$(psql -d postgres -c "$joined")" = t ] || fail "alef and qamats in a long text were not joined"
+now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
+timed() {  # expected-output statement: runs it and prints the milliseconds it took
+    local start output
+    start=$(now_ms)
+    output=$(psql -d postgres -c "$2" 2>&1) || fail "$2: $output"
+    [ "$output" = "$1" ] || fail "$2: gave $output, not $1"
+    echo $(( $(now_ms) - start ))
+}
+declare -A call value_alone full stop_at
+call[encrypt]="SELECT octet_length(vantok_encrypt($big_plain, 37, 'CP949'))"
+value_alone[encrypt]="SELECT octet_length($big_plain)"
+call[decrypt]="SELECT octet_length(vantok_decrypt(cipher, 37, 'CP949')) FROM big"
+value_alone[decrypt]="SELECT octet_length(cipher || '') FROM big"
+for name in encrypt decrypt; do
+    full[$name]=$(timed "$([ $name = encrypt ] && echo 146666668 || echo 130000000)" "${call[$name]}")
+    alone=$(timed "$([ $name = encrypt ] && echo 130000000 || echo 146666668)" "${value_alone[$name]}")
+    stop_at[$name]=$(( alone + (full[$name] - alone) / 3 ))
+done
+stopped_soon() {  # name how stopped-at-ms ended-at-ms
+    (( $4 < $3 + (full[$1] - $3) / 2 )) ||
+        fail "$1 stopped by $2 at $3 ms ended at $4 ms; in full it takes ${full[$1]} ms"
+}
+
+for name in encrypt decrypt; do
+    start=$(now_ms)
+    if output=$(psql -d postgres -c "\\set VERBOSITY verbose" -c "SET statement_timeout = ${stop_at[$name]}" \
+                     -c "${call[$name]}" 2>&1); then
+        fail "$name was not stopped by the statement timeout: $output"
+    fi
+    ended=$(( $(now_ms) - start ))
+    grep -q "ERROR:  57014: canceling statement due to statement timeout" <<<"$output" || fail "$name: $output"
+    stopped_soon $name "a statement timeout" "${stop_at[$name]}" $ended
+
+    start=$(now_ms)
+    PGAPPNAME=long_call psql -d postgres -c "${call[$name]}" >"$work/cancelled" 2>&1 &
+    long_call=$!
+    call_pid=
+    for attempt in $(seq 200); do
+        call_pid=$(psql -d postgres -c "SELECT pid FROM pg_stat_activity WHERE application_name = 'long_call' AND state = 'active'")
+        [ -n "$call_pid" ] && break
+        sleep 0.01
+    done
+    [ -n "$call_pid" ] || fail "$name to cancel did not start: $(cat "$work/cancelled")"
+    wait_ms=$(( start + stop_at[$name] - $(now_ms) ))
+    (( wait_ms <= 0 )) || sleep "$(( wait_ms / 1000 )).$(printf %03d $(( wait_ms % 1000 )))"
+    stopped=$(( $(now_ms) - start ))
+    [ "$(psql -d postgres -c "SELECT pg_cancel_backend($call_pid)")" = t ] || fail "pg_cancel_backend($call_pid) failed"
+    if wait "$long_call"; then fail "$name was not cancelled: $(cat "$work/cancelled")"; fi
+    ended=$(( $(now_ms) - start ))
+    grep -q "canceling statement due to user request" "$work/cancelled" || fail "$name cancelled: $(cat "$work/cancelled")"
+    stopped_soon $name pg_cancel_backend $stopped $ended
+done
+
+# One session: calls stopped, the memory the backend holds (its resident set,
+# in kB), six more calls stopped, the memory again, and a normal call.
+rss="SELECT substring(pg_read_file('/proc/self/status') from 'VmRSS:\s*(\d+)')"
+stop_both="SET statement_timeout = ${stop_at[encrypt]}; ${call[encrypt]};
+           SET statement_timeout = ${stop_at[decrypt]}; ${call[decrypt]}; RESET statement_timeout;"
+session=$(psql -d postgres -v ON_ERROR_STOP=0 2>"$work/session.err" <<SQL
+$stop_both
+$rss;
+$stop_both $stop_both $stop_both
+$rss;
+SELECT vantok_decrypt(vantok_encrypt('한국어', 37, 'CP949'), 37, 'CP949');
+SQL
+)
+read -r -d '' rss_before rss_after answer <<<"$session" || true
+[ "$answer" = 한국어 ] || fail "after stopped calls, the session gave: $session $(cat "$work/session.err")"
+[ "$(grep -c "canceling statement due to statement timeout" "$work/session.err")" = 8 ] ||
+    fail "not every call in the session was stopped: $(cat "$work/session.err")"
+(( rss_after - rss_before < 50000 )) ||
+    fail "the backend's memory grew from $rss_before kB to $rss_after kB over six stopped calls"
+
+echo "PostgreSQL: 20,000 rows as the library gives them, in parallel workers too; encodings, errors and NULL as expected; long calls cancelled promptly"

@@ -103,6 +103,11 @@ PendingFile::PendingFile(const OutputTarget& target)
         direct_ = true;
         return;
     }
+    // A file the user may not write is not replaced either, though its
+    // folder would let a new file take its name: as with `> FILE`.
+    if (existed_ && faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS) != 0) {
+        throw SystemError("cannot write to " + path_);
+    }
     folder_ = open(target.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (folder_ < 0) throw SystemError("cannot create a file beside " + path_);
     fd_ = openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);

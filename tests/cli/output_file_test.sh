@@ -301,15 +301,24 @@ CASES
         check "$name: exit $expected" test $? = "$expected"
         check "$name: the owner stays" test "$(stat -c %u:%g "$work/users/file")" = "$owner:$other"
         check "$name: no temporary file" test "$(ls -A "$work/users")" = "$listing"
-        if [ "$expected" = 2 ]; then
+        if [ "$expected" != 0 ]; then
             check "$name: the file is left as it was" test "$(cat "$work/users/file")" = "old contents"
+        fi
+        if [ "$expected" = 2 ]; then
             check "$name: says why" test "$(cat "$work/errors")" = \
                 "vantok: file belongs to another user; write to standard output instead"
+        elif [ "$expected" = 1 ]; then
+            # As `> file` would be refused, though the folder lets a new
+            # file take the name.
+            check "$name: says why" test "$(cat "$work/errors")" = \
+                "vantok: cannot write to $work/users/file: Permission denied"
         else
             check "$name: the file is replaced" test "$(cat "$work/users/file")" = aMD9ysk=
         fi
     done <<CASES
 another_user's_group-writable_file 0 664 2
+another_user's_file_the_user_may_not_write 0 644 1
+the_user's_own_read-only_file $other 444 1
 the_user's_own_file $other 644 0
 CASES
 }

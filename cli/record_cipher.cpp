@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "base64.hpp"
-#include "batch_cipher.hpp"
+#include <vantok/core/base64.hpp>
+#include <vantok/core/batch_cipher.hpp>
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <vantok/exception.hpp>
 
-#include "byte_text.hpp"
+#include <vantok/core/byte_text.hpp>
 
 namespace vantok::sql {
 namespace {

@@ -2,8 +2,9 @@
 // kept in registers between the cipher and the codec.
 #include <array>
 
+#include <vantok/core/base64.hpp>
+
 #include "arch/encode_group.hpp"
-#include "base64.hpp"
 #include "kernels.hpp"
 #include "key_register.hpp"
 

@@ -1,8 +1,8 @@
 // Which kernel paths a processor can run, worked out from the features it
 // reports. Pure functions of a feature set, so that the choice for any
 // processor can be checked on whichever one runs the tests.
-#ifndef VANTOK_PATH_CHOICE_HPP
-#define VANTOK_PATH_CHOICE_HPP
+#ifndef VANTOK_CORE_PATH_CHOICE_HPP
+#define VANTOK_CORE_PATH_CHOICE_HPP
 
 #include <array>
 #include <cstdint>
@@ -57,4 +57,4 @@ constexpr Path FastestPathFor(CpuFeatures available) {
 
 }  // namespace vantok
 
-#endif  // VANTOK_PATH_CHOICE_HPP
+#endif  // VANTOK_CORE_PATH_CHOICE_HPP

@@ -14,8 +14,8 @@
 //
 // None of this is exported from libVantok.so: it is part of the internal
 // core, linked into the vantok tool and available to other front ends.
-#ifndef VANTOK_FIND_KEYS_HPP
-#define VANTOK_FIND_KEYS_HPP
+#ifndef VANTOK_CORE_FIND_KEYS_HPP
+#define VANTOK_CORE_FIND_KEYS_HPP
 
 #include <cstddef>
 #include <cstdint>
@@ -27,7 +27,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dispatch.hpp"
+#include <vantok/core/path_choice.hpp>
 
 namespace vantok {
 
@@ -136,4 +136,4 @@ long PlainPoints(std::string_view plain, TextModel model);
 
 }  // namespace vantok
 
-#endif  // VANTOK_FIND_KEYS_HPP
+#endif  // VANTOK_CORE_FIND_KEYS_HPP

@@ -126,7 +126,7 @@ void EncipherLanes(const std::uint8_t* bytes, std::size_t steps, std::uint16_t* 
     }
 }
 
-const Kernels kernels{"scalar", Encrypt, Decrypt, EncipherLanes};
+const Kernels kernels{"scalar", Encrypt, Decrypt, EncipherLanes, ScanKeys};
 
 }  // namespace scalar
 }  // namespace vantok

@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include <vantok/core/key_step.hpp>
 #include <vantok/core/path_choice.hpp>
 
 namespace vantok {
@@ -42,20 +43,6 @@ enum class TextModel {
 // "uhc", "euc-kr" and "ks_c_5601-1987" for code page 949, "utf-8", and
 // "raw". Nothing for any other name.
 std::optional<TextModel> TextModelNamed(std::string_view name);
-
-// The register step k <- (k + c) * multiplier + increment (mod 2^16).
-struct KeyStep {
-    std::uint16_t multiplier;
-    std::uint16_t increment;
-};
-
-// The step the library uses, 0x0691 and 0x0813.
-inline constexpr KeyStep LibraryKeyStep{0x0691, 0x0813};
-
-// The same two constants read as the decimal numbers 8566 and 12337. Old
-// programs that took that reading made texts that no key of the library's
-// step deciphers; key finding looks for them so as to say so.
-inline constexpr KeyStep DecimalKeyStep{8566, 12337};
 
 // One key and what it gives.
 struct FoundKey {

@@ -27,7 +27,7 @@ inline constexpr CpuFeatures Avx512Vbmi = 1u << 4;
 }  // namespace feature
 
 // The features a path's kernels are compiled for (their flags in
-// cipher/CMakeLists.txt). -mavx512f lets the compiler use AVX2 as well, so
+// cipher/instruction_set_flags.txt). -mavx512f lets the compiler use AVX2 as well, so
 // the AVX-512 path needs it too. The SSE4 and POPCNT instructions that
 // -mavx2 also allows come with AVX2 on every processor that has it.
 constexpr CpuFeatures FeaturesNeededBy(Path path) {

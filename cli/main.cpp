@@ -22,6 +22,7 @@
 #include "output.hpp"
 #include "output_target.hpp"
 #include "record_cipher.hpp"
+#include "vantok_version.h"
 
 namespace {
 
@@ -239,7 +240,7 @@ int main(int argc, char** argv) {
             case 'h':
                 return Show(Usage);
             case 'V':
-                return Show("vantok 1.0.0.4\n");
+                return Show("vantok " VANTOK_VERSION "\n");
             case ':':
                 return UsageError(std::string("option '") + argv[optind - 1] + "' needs a value");
             default:

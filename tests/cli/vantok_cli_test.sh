@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The installed vantok tool, used as a person or a script would.
 #   vantok_cli_test.sh PREFIX
+# VANTOK_VERSION is the project's version, which CMake passes.
 set -uo pipefail
 prefix=$1
+version=${VANTOK_VERSION:?not set: CMake passes the version of the project}
 vantok=$prefix/bin/vantok
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -444,7 +446,7 @@ check "find-key refuses a charset it has no text model for" test $? = 2
 check "help" bash -c "'$vantok' --help | grep -q '^Usage: vantok encrypt'"
 check "help shows the migration example" bash -c "'$vantok' --help | grep -q 'vantok decrypt --key 37 --csv --column name'"
 check "find-key help" bash -c "'$vantok' find-key --help | grep -q '^Usage: vantok find-key'"
-check "version" test "$("$vantok" --version)" = "vantok 1.0.0.4"
+check "version" test "$("$vantok" --version)" = "vantok $version"
 check "manual page" test -s "$prefix/share/man/man1/vantok.1.gz"
 check "manual page reads" bash -c "man -l '$prefix/share/man/man1/vantok.1.gz' | grep -q 'FAILED LINES'"
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "Utf8.hpp"
 #include "sql_text.hpp"
+#include "utf8.hpp"
 
 SQLITE_EXTENSION_INIT3
 

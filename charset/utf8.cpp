@@ -1,4 +1,4 @@
-#include "Utf8.hpp"
+#include "utf8.hpp"
 
 #include <cstddef>
 

@@ -69,7 +69,7 @@ setup(
         Pybind11Extension(
             "vantok._native",
             ["python/native.cpp", *CORE],
-            include_dirs=["cipher/include", "cipher/src"],
+            include_dirs=["cipher/include", "cipher/src", "charset"],
             define_macros=[("VANTOK_VERSION", f'"{VERSION}"')],
             cxx_std=20,
             extra_compile_args=["-Wall", "-Wextra", "-Wpedantic"],

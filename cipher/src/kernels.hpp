@@ -1,11 +1,13 @@
 // The core's inner loops, one table of them per instruction set: the
-// cipher's kernels and key finding's all-keys scan. Each table does the same
-// work byte for byte; the scalar one is the reference the others are tested
-// against. An instruction set is a folder under arch/ that defines its
-// table and the ScanKeys it names, and a path in path_choice.hpp that
-// KernelsOf (dispatch.cpp) maps to the table. Pointers and counts only, so that files
-// built for one instruction set never instantiate library code that another
-// file could end up sharing.
+// cipher's kernels and key finding's all-keys scan, chosen together by
+// KernelsOf (dispatch.cpp). Each table does the same work byte for byte; the
+// scalar one is the reference the others are tested against. An instruction
+// set is a folder under arch/ with its table and the ScanKeys it names
+// (declared below), its sources and flags in ../sources.txt and
+// ../instruction_set_flags.txt, and its path and features in
+// path_choice.hpp. Pointers and counts only, so that files built for one
+// instruction set never instantiate library code that another file could
+// end up sharing.
 #ifndef VANTOK_KERNELS_HPP
 #define VANTOK_KERNELS_HPP
 

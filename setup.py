@@ -17,17 +17,20 @@ HERE = Path(__file__).resolve().parent
 VERSION = re.search(r"project\(Vantok\s+VERSION\s+([0-9.]+)",
                     (HERE / "CMakeLists.txt").read_text()).group(1)
 
-# Every source of the cipher's core, as cipher/CMakeLists.txt builds it.
-CORE = sorted(path.relative_to(HERE).as_posix() for path in (HERE / "cipher/src").rglob("*.cpp"))
+
+def listed(name):
+    """The lines of a list under cipher/ that are not blank or comments."""
+    lines = (HERE / "cipher" / name).read_text().splitlines()
+    return [line.split() for line in lines if line.strip() and not line.startswith("#")]
+
+
+# The cipher's core: the sources cipher/CMakeLists.txt builds, from the same
+# list.
+CORE = ["cipher/" + source for [source] in listed("sources.txt")]
 
 # Each instruction set's kernels (the files under cipher/src/arch/<set>/) are
-# compiled for it alone, as in cipher/CMakeLists.txt; the dispatcher runs
-# them only on processors that have it. Any other file built with these
-# flags could carry those instructions into code every processor runs.
-INSTRUCTION_SET_FLAGS = {
-    "avx2": ["-mavx2"],
-    "avx512": ["-mavx512f", "-mavx512bw", "-mavx512vl", "-mavx512vbmi"],
-}
+# compiled for it alone, with the flags CMake gives them, from the same list.
+INSTRUCTION_SET_FLAGS = {name: flags for name, *flags in listed("instruction_set_flags.txt")}
 
 
 def flags_of(relative):
@@ -66,7 +69,7 @@ setup(
         Pybind11Extension(
             "vantok._native",
             ["python/native.cpp", *CORE],
-            include_dirs=["cipher/include", "cipher/src"],
+            include_dirs=["cipher/include", "cipher/src", "charset"],
             define_macros=[("VANTOK_VERSION", f'"{VERSION}"')],
             cxx_std=20,
             extra_compile_args=["-Wall", "-Wextra", "-Wpedantic"],

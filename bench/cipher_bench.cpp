@@ -14,18 +14,18 @@
 #include <string>
 #include <vector>
 
+#include <vantok/core/base64.hpp>
+#include <vantok/core/batch_cipher.hpp>
+#include <vantok/core/text_cipher.hpp>
 #include <vantok/vantok.h>
 
 #include "arch/encrypt_loop.hpp"
-#include "base64.hpp"
-#include "batch_cipher.hpp"
 #include "dispatch.hpp"
 #include "key_register.hpp"
 #include "loaded_library.hpp"
 #include "peak_memory.hpp"
 #include "plain_vantok.hpp"
 #include "summary_reporter.hpp"
-#include "text_cipher.hpp"
 
 namespace {
 

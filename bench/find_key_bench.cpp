@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
+#include <vantok/core/find_keys.hpp>
+
 #include "dispatch.hpp"
-#include "find_keys.hpp"
 #include "key_register.hpp"
 
 namespace {

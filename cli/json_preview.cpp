@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "Utf8.hpp"
+#include "utf8.hpp"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "CharsetConverter.hpp"
+#include "charset_converter.hpp"
 
 class JsonPreviewer {
 public:

@@ -16,12 +16,15 @@
 #include <system_error>
 #include <vector>
 
+#include <vantok/core/key.hpp>
+
 #include "conversion.hpp"
 #include "find_key.hpp"
 #include "locale_charset.hpp"
 #include "output.hpp"
 #include "output_target.hpp"
 #include "record_cipher.hpp"
+#include "vantok_version.h"
 
 namespace {
 
@@ -97,18 +100,6 @@ constexpr const char* Usage =
     "Exit status: 0 if every record converted, 1 if any record or input failed\n"
     "or vantok stopped early, 2 for a usage error such as a bad key, or an\n"
     "output FILE refused.\n";
-
-std::optional<std::int32_t> ParseKey(std::string_view text) {
-    const bool negative = !text.empty() && text.front() == '-';
-    if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
-    if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
-    long long magnitude = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), magnitude);
-    if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-    const long long value = negative ? -magnitude : magnitude;
-    if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
-    return static_cast<std::int32_t>(value);
-}
 
 // Keeps a closed standard stream closed to the program: /dev/null is opened
 // on its number the wrong way round, so that no file opened later (a
@@ -209,8 +200,8 @@ int main(int argc, char** argv) {
     for (int option; (option = getopt_long(argc, argv, ":k:c:t:o:zhV", longOptions, nullptr)) != -1;) {
         switch (option) {
             case 'k':
-                key = ParseKey(optarg);
-                if (!key) return UsageError(std::string("invalid key '") + optarg + "': not a 32-bit integer");
+                key = vantok::KeyFromText(optarg);
+                if (!key) return UsageError(std::string("invalid key '") + optarg + "': " + std::string(vantok::NotAKey));
                 break;
             case 'c':
                 charset = std::strcmp(optarg, "raw") == 0 ? std::nullopt : std::optional<std::string>(optarg);
@@ -239,7 +230,7 @@ int main(int argc, char** argv) {
             case 'h':
                 return Show(Usage);
             case 'V':
-                return Show("vantok 1.0.0.4\n");
+                return Show("vantok " VANTOK_VERSION "\n");
             case ':':
                 return UsageError(std::string("option '") + argv[optind - 1] + "' needs a value");
             default:

@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "base64.hpp"
-#include "batch_cipher.hpp"
+#include <vantok/core/base64.hpp>
+#include <vantok/core/batch_cipher.hpp>
+
+#include "utf8.hpp"
 
 namespace {
 
@@ -24,18 +26,11 @@ std::string Describe(std::string_view bytes, const std::string& charset) {
     return description;
 }
 
-std::size_t Utf8SequenceLength(unsigned char lead) {
-    if ((lead & 0xE0) == 0xC0) return 2;
-    if ((lead & 0xF0) == 0xE0) return 3;
-    if ((lead & 0xF8) == 0xF0) return 4;
-    return 1;
-}
-
 // Why `text` did not convert: which character, where.
 std::string ConversionFailure(const CharsetConverter& converter, std::string_view text,
                               const CharsetConverter::Stop* stop) {
     const std::size_t guess =
-        converter.From() == "UTF-8" ? Utf8SequenceLength(static_cast<unsigned char>(text[stop->offset])) : 2;
+        converter.From() == "UTF-8" ? Utf8LeadLength(static_cast<unsigned char>(text[stop->offset])) : 2;
     const std::size_t length = std::min(guess, text.size() - stop->offset);
     return std::string(stop->incomplete ? "incomplete character" : "character") + " " +
            Describe(text.substr(stop->offset, length), converter.From()) + " at byte " +

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "CharsetConverter.hpp"
+#include "charset_converter.hpp"
 
 enum class Direction { Encrypt, Decrypt };
 

@@ -3,7 +3,7 @@
 #include <QList>
 #include <cstring>
 
-#include "CharsetConverter.hpp"
+#include "charset_converter.hpp"
 
 namespace {
 

@@ -6,7 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "base64.hpp"
+#include <vantok/core/base64.hpp>
+
 #include "dispatch.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

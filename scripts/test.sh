@@ -30,7 +30,7 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DVANTOK_SANITIZE=address,undefined -DVANTOK_BUILD_BENCHMARKS=OFF \
     -DVANTOK_BUILD_SQLITE=OFF -DVANTOK_BUILD_POSTGRESQL=OFF
 cmake --build build-sanitize
-ctest --test-dir build-sanitize -L 'cipher|cli|pellum' --output-on-failure -j "$(nproc)"
+ctest --test-dir build-sanitize -L 'charset|cipher|cli|pellum' --output-on-failure -j "$(nproc)"
 
 echo "== Fuzzing Decrypt, the round trip, every path against the scalar one and the tool's line and CSV records for ${fuzz_seconds} s each"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -11,8 +11,10 @@
 #include <string>
 #include <string_view>
 
-#include "Utf8.hpp"
+#include <vantok/core/key.hpp>
+
 #include "sql_text.hpp"
+#include "utf8.hpp"
 
 SQLITE_EXTENSION_INIT3
 
@@ -32,12 +34,10 @@ std::optional<std::int32_t> KeyOf(sqlite3_value* value, std::string& error) {
         error = "the key must be an integer";
         return std::nullopt;
     }
-    const sqlite3_int64 key = sqlite3_value_int64(value);
-    if (key < INT32_MIN || key > INT32_MAX) {
-        error = "the key " + std::to_string(key) + " is not a 32-bit integer";
-        return std::nullopt;
-    }
-    return static_cast<std::int32_t>(key);
+    const sqlite3_int64 integer = sqlite3_value_int64(value);
+    const std::optional<std::int32_t> key = KeyFromInteger(integer);
+    if (!key) error = "the key " + std::to_string(integer) + " is " + std::string(NotAKey);
+    return key;
 }
 
 std::string_view BytesOf(sqlite3_value* value) {

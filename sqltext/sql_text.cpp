@@ -3,8 +3,9 @@
 #include <span>
 #include <vantok/exception.hpp>
 
-#include "buffer_cipher.hpp"
-#include "byte_text.hpp"
+#include <vantok/core/buffer_cipher.hpp>
+#include <vantok/core/byte_text.hpp>
+
 #include "text_pieces.hpp"
 
 namespace vantok::sql {

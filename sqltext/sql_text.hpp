@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "CharsetConverter.hpp"
+#include "charset_converter.hpp"
 
 namespace vantok::sql {
 

@@ -1,4 +1,4 @@
-#include "batch_cipher.hpp"
+#include <vantok/core/batch_cipher.hpp>
 
 #include <algorithm>
 #include <cassert>
@@ -7,7 +7,8 @@
 
 #include <emmintrin.h>
 
-#include "base64.hpp"
+#include <vantok/core/base64.hpp>
+
 #include "dispatch.hpp"
 #include "kernels.hpp"
 

@@ -1,9 +1,10 @@
-#include "buffer_cipher.hpp"
+#include <vantok/core/buffer_cipher.hpp>
 
 #include <cassert>
 #include <stdexcept>
 
-#include "base64.hpp"
+#include <vantok/core/base64.hpp>
+
 #include "dispatch.hpp"
 
 namespace vantok {

@@ -1,8 +1,8 @@
-#include "byte_text.hpp"
+#include <vantok/core/byte_text.hpp>
 
 #include <span>
 
-#include "buffer_cipher.hpp"
+#include <vantok/core/buffer_cipher.hpp>
 
 namespace vantok {
 

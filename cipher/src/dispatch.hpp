@@ -7,8 +7,9 @@
 
 #include <atomic>
 
+#include <vantok/core/path_choice.hpp>
+
 #include "kernels.hpp"
-#include "path_choice.hpp"
 
 namespace vantok {
 

@@ -2,7 +2,7 @@
 // writing through it) and return a text held in this thread's result storage.
 #include <vantok/vantok.h>
 
-#include "text_cipher.hpp"
+#include <vantok/core/text_cipher.hpp>
 
 extern "C" {
 

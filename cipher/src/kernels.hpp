@@ -1,13 +1,20 @@
-// The cipher's inner loops, one table of them per instruction set. Each
-// table does the same work byte for byte; the scalar one is the reference
-// the others are tested against. Pointers and counts only, so that files
-// built for one instruction set never instantiate library code that another
-// file could end up sharing.
+// The core's inner loops, one table of them per instruction set: the
+// cipher's kernels and key finding's all-keys scan, chosen together by
+// KernelsOf (dispatch.cpp). Each table does the same work byte for byte; the
+// scalar one is the reference the others are tested against. An instruction
+// set is a folder under arch/ with its table and the ScanKeys it names
+// (declared below), its sources and flags in ../sources.txt and
+// ../instruction_set_flags.txt, and its path and features in
+// path_choice.hpp. Pointers and counts only, so that files built for one
+// instruction set never instantiate library code that another file could
+// end up sharing.
 #ifndef VANTOK_KERNELS_HPP
 #define VANTOK_KERNELS_HPP
 
 #include <cstddef>
 #include <cstdint>
+
+#include "key_scan.hpp"
 
 namespace vantok {
 
@@ -37,6 +44,9 @@ struct Kernels {
     // one alone would leave the processor waiting on its chain.
     void (*encipherLanes)(const std::uint8_t* bytes, std::size_t steps, std::uint16_t* keys,
                           std::uint8_t* cipher);
+
+    // Key finding's all-keys scan (key_scan.hpp).
+    KeyScanFunction* scanKeys;
 };
 
 // Lanes of encipherLanes: 32 16-bit registers fill one AVX-512 vector.
@@ -45,6 +55,7 @@ inline constexpr std::size_t BatchLanes = 32;
 namespace scalar {
 
 extern const Kernels kernels;
+KeyScanFunction ScanKeys;
 
 // The scalar kernels' pieces, which the reference functions are built on.
 // The other instruction sets use Encrypt and Decrypt for the ends of texts
@@ -63,11 +74,13 @@ void EncipherLanes(const std::uint8_t* bytes, std::size_t steps, std::uint16_t* 
 
 namespace avx2 {
 extern const Kernels kernels;
-}
+KeyScanFunction ScanKeys;
+}  // namespace avx2
 
 namespace avx512 {
 extern const Kernels kernels;
-}
+KeyScanFunction ScanKeys;
+}  // namespace avx512
 
 }  // namespace vantok
 

@@ -1,10 +1,11 @@
-#include "text_cipher.hpp"
+#include <vantok/core/text_cipher.hpp>
 
 #include <cstring>
 #include <span>
 #include <string_view>
 
-#include "buffer_cipher.hpp"
+#include <vantok/core/buffer_cipher.hpp>
+
 #include "result_store.hpp"
 
 namespace vantok {

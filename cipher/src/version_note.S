@@ -8,7 +8,12 @@
  *           versions, the file type, the language and code page of the
  *           strings, then the string table; strings not listed are empty.
  *   type 2, icon MAINICON: a Windows .ico file, 32 x 32 pixels, 16 colours.
+ *
+ * The version numbers and FileVersion are the project's (VANTOK_VERSION);
+ * the ProductVersion string stays 1.0.0.0, as the original record has it.
  */
+#include "vantok_version.h"
+
 #define NOTE_NAME_SIZE 7 /* "Vantok" and its terminating zero */
 
         .section .note.Vantok, "a", @note
@@ -20,15 +25,15 @@
         .asciz "Vantok"
         .balign 4
 .Lversion_start:
-        .ascii "FileVersionNumber=1.0.0.4\n"
-        .ascii "ProductVersionNumber=1.0.0.4\n"
+        .ascii "FileVersionNumber=" VANTOK_VERSION "\n"
+        .ascii "ProductVersionNumber=" VANTOK_VERSION "\n"
         .ascii "FileType=Application\n"
         .ascii "Language=0412 Korean\n"
         .ascii "CodePage=949\n"
         .ascii "Comments=\n"
         .ascii "CompanyName=\n"
         .ascii "FileDescription=\n"
-        .ascii "FileVersion=1.0.0.4\n"
+        .ascii "FileVersion=" VANTOK_VERSION "\n"
         .ascii "InternalName=\n"
         .ascii "LegalCopyright=\n"
         .ascii "LegalTrademarks=\n"

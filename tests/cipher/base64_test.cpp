@@ -1,4 +1,4 @@
-#include "base64.hpp"
+#include <vantok/core/base64.hpp>
 
 #include <gtest/gtest.h>
 

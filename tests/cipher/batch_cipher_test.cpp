@@ -3,7 +3,7 @@
 // the length where texts stop sharing lanes), with one key for all and with
 // a key per text, and cipher texts of every padding, of junk characters and
 // of lengths Decrypt refuses.
-#include "batch_cipher.hpp"
+#include <vantok/core/batch_cipher.hpp>
 
 #include <gtest/gtest.h>
 
@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
+#include <vantok/core/base64.hpp>
+#include <vantok/core/text_cipher.hpp>
 #include <vantok/exception.hpp>
 
-#include "base64.hpp"
 #include "dispatch.hpp"
 #include "kernels.hpp"
 #include "test_bytes.hpp"
-#include "text_cipher.hpp"
 
 namespace vantok {
 namespace {

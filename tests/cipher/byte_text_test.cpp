@@ -1,14 +1,15 @@
-#include "byte_text.hpp"
+#include <vantok/core/byte_text.hpp>
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
+
+#include <vantok/core/text_cipher.hpp>
 #include <vantok/exception.hpp>
 
 #include "known_answers.hpp"
 #include "test_bytes.hpp"
-#include "text_cipher.hpp"
 
 namespace vantok {
 namespace {

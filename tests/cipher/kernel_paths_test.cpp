@@ -14,10 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "base64.hpp"
+#include <vantok/core/base64.hpp>
+#include <vantok/core/text_cipher.hpp>
+
 #include "byte_cipher.hpp"
 #include "test_bytes.hpp"
-#include "text_cipher.hpp"
 
 namespace vantok {
 namespace {

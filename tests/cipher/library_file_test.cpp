@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "elf_file.hpp"
+#include "vantok_version.h"
 
 namespace vantok::test {
 namespace {
@@ -46,7 +47,7 @@ TEST(LibraryFile, HasTheVersionedNameAndTheLoadName) {
     EXPECT_EQ(loadName.filename(), "libVantok.so");
     EXPECT_EQ(std::filesystem::read_symlink(loadName), "libVantok.so.1");
     EXPECT_EQ(std::filesystem::read_symlink(loadName.parent_path() / "libVantok.so.1"),
-              "libVantok.so.1.0.0.4");
+              "libVantok.so." VANTOK_VERSION);
 }
 
 TEST(LibraryFile, TestProgramDoesNotLinkTheLibrary) {
@@ -84,11 +85,11 @@ TEST(LibraryFile, CarriesTheVersionRecord) {
         fields[line.substr(0, equals)] = line.substr(equals + 1);
     }
     const std::map<std::string, std::string> expected = {
-        {"FileVersionNumber", "1.0.0.4"}, {"ProductVersionNumber", "1.0.0.4"},
+        {"FileVersionNumber", VANTOK_VERSION}, {"ProductVersionNumber", VANTOK_VERSION},
         {"FileType", "Application"},      {"Language", "0412 Korean"},
         {"CodePage", "949"},              {"Comments", ""},
         {"CompanyName", ""},              {"FileDescription", ""},
-        {"FileVersion", "1.0.0.4"},       {"InternalName", ""},
+        {"FileVersion", VANTOK_VERSION},  {"InternalName", ""},
         {"LegalCopyright", ""},           {"LegalTrademarks", ""},
         {"OriginalFilename", ""},         {"ProductName", ""},
         {"ProductVersion", "1.0.0.0"},

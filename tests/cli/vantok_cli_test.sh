@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The installed vantok tool, used as a person or a script would.
 #   vantok_cli_test.sh PREFIX
+# VANTOK_VERSION is the project's version, which CMake passes.
 set -uo pipefail
 prefix=$1
+version=${VANTOK_VERSION:?not set: CMake passes the version of the project}
 vantok=$prefix/bin/vantok
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -425,11 +427,16 @@ for text in ["고객 이름: 김철수, 주소: 서울특별시 강남구", "Ord
     print(encipher(text.encode("cp949"), 31337))' >"$work/decimal"
 "$vantok" find-key --json <"$work/decimal" >"$work/json" 2>"$work/errors"
 check "find-key on the decimal reading exits 1" test $? = 1
-check "and says why" grep -q "different key step than this build uses" "$work/errors"
-check "and names the key" grep -q "with key 31337, which gives: 고객 이름" "$work/errors"
+cat >"$work/expected" <<'EOF'
+vantok: these texts were made with a different key step than this build uses:
+vantok: they fit the constants read as decimal numbers (multiplier 8566, increment
+vantok: 12337; this build uses 0x0691 and 0x0813), with key 31337, which gives: 고객 이름: 김철수, 주소: 서울특별시 강남구
+EOF
+check "and says why, with both readings' constants and the key" diff "$work/expected" "$work/errors"
 check "find-key --json decimal_reading" python3 -c '
 import json, sys
-assert json.load(open(sys.argv[1], encoding="utf-8"))["decimal_reading"]["key"] == 31337' "$work/json"
+reading = json.load(open(sys.argv[1], encoding="utf-8"))["decimal_reading"]
+assert (reading["key"], reading["multiplier"], reading["increment"]) == (31337, 8566, 12337), reading' "$work/json"
 "$vantok" find-key <"$work/lost" 2>"$work/errors" >/dev/null
 check "the library's own texts do not fit the decimal reading" test ! -s "$work/errors"
 "$vantok" find-key --charset latin1 <"$work/lost" >/dev/null 2>&1
@@ -439,7 +446,7 @@ check "find-key refuses a charset it has no text model for" test $? = 2
 check "help" bash -c "'$vantok' --help | grep -q '^Usage: vantok encrypt'"
 check "help shows the migration example" bash -c "'$vantok' --help | grep -q 'vantok decrypt --key 37 --csv --column name'"
 check "find-key help" bash -c "'$vantok' find-key --help | grep -q '^Usage: vantok find-key'"
-check "version" test "$("$vantok" --version)" = "vantok 1.0.0.4"
+check "version" test "$("$vantok" --version)" = "vantok $version"
 check "manual page" test -s "$prefix/share/man/man1/vantok.1.gz"
 check "manual page reads" bash -c "man -l '$prefix/share/man/man1/vantok.1.gz' | grep -q 'FAILED LINES'"
 

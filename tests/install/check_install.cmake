@@ -3,7 +3,7 @@
 # when Pellum was built, that Pellum, its menu entry and icon are there and
 # that its run path leads to the installed library.
 #   cmake -DBUILD_DIR=... -DPREFIX=... -DLIBDIR=... -DBINDIR=... -DDATADIR=...
-#         -DWITH_PELLUM=ON|OFF -P check_install.cmake
+#         -DVERSION=... -DWITH_PELLUM=ON|OFF -P check_install.cmake
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${PREFIX}"
     RESULT_VARIABLE result OUTPUT_QUIET)
@@ -13,7 +13,7 @@ endif()
 foreach(file
         ${LIBDIR}/libVantok.so
         ${LIBDIR}/libVantok.so.1
-        ${LIBDIR}/libVantok.so.1.0.0.4
+        ${LIBDIR}/libVantok.so.${VERSION}
         include/vantok/vantok.h
         include/vantok/exception.hpp)
     if(NOT EXISTS "${PREFIX}/${file}")

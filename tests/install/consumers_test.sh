@@ -4,7 +4,9 @@
 # built with the generator and build program of the enclosing build, which
 # are known to be there; the default generator's may not be.
 #   consumers_test.sh PREFIX LIBDIR WORK_DIR GENERATOR [MAKE_PROGRAM]
+# VANTOK_VERSION is the project's version, which CMake passes.
 set -euo pipefail
+: "${VANTOK_VERSION:?not set: CMake passes the version of the project}"
 prefix=$1
 libdir=$2
 work=$3
@@ -29,5 +31,5 @@ export PKG_CONFIG_PATH="$prefix/$libdir/pkgconfig"
 cc -std=c11 -Wall -Wextra -o "$work/pkgconfig-consumer" "$here/consumers/pkgconfig/consumer.c" \
     $(pkg-config --cflags --libs vantok) -Wl,-rpath,"$(pkg-config --variable=libdir vantok)"
 "$work/pkgconfig-consumer"
-[ "$(pkg-config --modversion vantok)" = "1.0.0.4" ]
+[ "$(pkg-config --modversion vantok)" = "$VANTOK_VERSION" ]
 echo "2 passed, 0 failed"

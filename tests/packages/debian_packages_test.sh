@@ -7,6 +7,7 @@
 # runs in a fresh Debian root: tests/packages/fresh_install_test.sh.)
 #   debian_packages_test.sh BUILD_DIR WORK_DIR LIBDIR WITH_PELLUM WITH_SQLITE POSTGRESQL_PACKAGE GENERATOR [MAKE_PROGRAM]
 # POSTGRESQL_PACKAGE is the PostgreSQL extension's package, or empty when it is not built.
+# VANTOK_VERSION is the project's version, which CMake passes.
 set -euo pipefail
 build=$1
 work=$2
@@ -17,7 +18,7 @@ postgresql_package=$6
 generator=$7
 make_program=${8:-}
 here=$(cd "$(dirname "$0")" && pwd)
-version=1.0.0.4
+version=${VANTOK_VERSION:?not set: CMake passes the version of the project}
 rm -rf "$work"
 mkdir -p "$work"
 

@@ -23,6 +23,8 @@ cmake -S . -B build -G Ninja -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF -DV
     -DVANTOK_BUILD_POSTGRESQL=OFF
 cmake --build build
 (cd build && cpack -G DEB)
+# The version the build took from project().
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/CMakeCache.txt)
 
 echo "== Removing what the build installed"
 build_packages=$(comm -13 <(echo "$before") <(installed))
@@ -42,7 +44,7 @@ done
 
 echo "== The installed tool and library"
 vantok --version
-[ "$(vantok --version)" = "vantok 1.0.0.4" ] || fail "vantok --version"
+[ "$(vantok --version)" = "vantok $version" ] || fail "vantok --version"
 [ "$(vantok encrypt --key 37 -t 'Hello, world')" = "SLbnft5SUxrFrg9/" ] || fail "vantok encrypt"
 ldconfig -p | grep -F 'libVantok.so.1 '
 if ldd /usr/bin/Pellum | grep -F 'not found'; then fail "Pellum lacks a library"; fi

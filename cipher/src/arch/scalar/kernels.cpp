@@ -2,8 +2,9 @@
 // kept in registers between the cipher and the codec.
 #include <array>
 
+#include <vantok/core/base64.hpp>
+
 #include "arch/encode_group.hpp"
-#include "base64.hpp"
 #include "kernels.hpp"
 #include "key_register.hpp"
 
@@ -125,7 +126,7 @@ void EncipherLanes(const std::uint8_t* bytes, std::size_t steps, std::uint16_t* 
     }
 }
 
-const Kernels kernels{"scalar", Encrypt, Decrypt, EncipherLanes};
+const Kernels kernels{"scalar", Encrypt, Decrypt, EncipherLanes, ScanKeys};
 
 }  // namespace scalar
 }  // namespace vantok

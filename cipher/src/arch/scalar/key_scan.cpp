@@ -1,12 +1,11 @@
 // The reference all-keys scan: one key at a time, byte by byte, exactly as
 // key_scan.hpp describes it. The vector kernels must agree with it.
-#include "key_scan.hpp"
+#include "kernels.hpp"
 
 namespace vantok::scalar {
-namespace {
 
-std::size_t Scan(const std::uint8_t* cipher, std::size_t n, const KeyScanTable& table,
-                 const KeyScanBuffers& buffers) {
+std::size_t ScanKeys(const std::uint8_t* cipher, std::size_t n, const KeyScanTable& table,
+                     const KeyScanBuffers& buffers) {
     std::size_t count = 0;
     for (unsigned key = 0; key < KeyCount; ++key) {
         unsigned k = key;
@@ -25,9 +24,5 @@ std::size_t Scan(const std::uint8_t* cipher, std::size_t n, const KeyScanTable& 
     }
     return count;
 }
-
-}  // namespace
-
-const KeyScanKernels keyScan = {"scalar", Scan};
 
 }  // namespace vantok::scalar

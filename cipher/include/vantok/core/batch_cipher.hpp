@@ -25,9 +25,9 @@
 //     vantok::DecryptBatch(texts, key, plain, offsets, malformed);
 //
 // Not exported from libVantok.so, whose only exports stay Encrypt and
-// Decrypt: programs link the static core (VantokCore) to use these.
-#ifndef VANTOK_BATCH_CIPHER_HPP
-#define VANTOK_BATCH_CIPHER_HPP
+// Decrypt: programs link the static core (Vantok::Core) to use these.
+#ifndef VANTOK_CORE_BATCH_CIPHER_HPP
+#define VANTOK_CORE_BATCH_CIPHER_HPP
 
 #include <cstddef>
 #include <cstdint>
@@ -75,4 +75,4 @@ std::size_t DecryptBatch(std::span<const std::string_view> texts,
 
 }  // namespace vantok
 
-#endif  // VANTOK_BATCH_CIPHER_HPP
+#endif  // VANTOK_CORE_BATCH_CIPHER_HPP

@@ -3,8 +3,8 @@
 // checks only that the length is a multiple of 4, reads every character it
 // does not know ("/" and "=" included) as 63, and lets the last group's third
 // and fourth characters alone decide whether it carries 1, 2 or 3 bytes.
-#ifndef VANTOK_BASE64_HPP
-#define VANTOK_BASE64_HPP
+#ifndef VANTOK_CORE_BASE64_HPP
+#define VANTOK_CORE_BASE64_HPP
 
 #include <cstddef>
 #include <cstdint>
@@ -58,4 +58,4 @@ void DecodeBase64(std::string_view text, std::span<std::uint8_t> bytes);
 
 }  // namespace vantok
 
-#endif  // VANTOK_BASE64_HPP
+#endif  // VANTOK_CORE_BASE64_HPP

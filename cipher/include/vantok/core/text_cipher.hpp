@@ -1,7 +1,7 @@
 // What Encrypt and Decrypt do, behind the exported names: a terminated text
 // in, a terminated text in this thread's result storage out.
-#ifndef VANTOK_TEXT_CIPHER_HPP
-#define VANTOK_TEXT_CIPHER_HPP
+#ifndef VANTOK_CORE_TEXT_CIPHER_HPP
+#define VANTOK_CORE_TEXT_CIPHER_HPP
 
 #include <cstdint>
 
@@ -12,4 +12,4 @@ const char* DecryptText(const char* text, std::int32_t key);
 
 }  // namespace vantok
 
-#endif  // VANTOK_TEXT_CIPHER_HPP
+#endif  // VANTOK_CORE_TEXT_CIPHER_HPP

@@ -14,8 +14,8 @@
 //
 // None of this is exported from libVantok.so: it is part of the internal
 // core, linked into the vantok tool and available to other front ends.
-#ifndef VANTOK_FIND_KEYS_HPP
-#define VANTOK_FIND_KEYS_HPP
+#ifndef VANTOK_CORE_FIND_KEYS_HPP
+#define VANTOK_CORE_FIND_KEYS_HPP
 
 #include <cstddef>
 #include <cstdint>
@@ -27,7 +27,8 @@
 #include <string_view>
 #include <vector>
 
-#include "dispatch.hpp"
+#include <vantok/core/key_step.hpp>
+#include <vantok/core/path_choice.hpp>
 
 namespace vantok {
 
@@ -42,20 +43,6 @@ enum class TextModel {
 // "uhc", "euc-kr" and "ks_c_5601-1987" for code page 949, "utf-8", and
 // "raw". Nothing for any other name.
 std::optional<TextModel> TextModelNamed(std::string_view name);
-
-// The register step k <- (k + c) * multiplier + increment (mod 2^16).
-struct KeyStep {
-    std::uint16_t multiplier;
-    std::uint16_t increment;
-};
-
-// The step the library uses, 0x0691 and 0x0813.
-inline constexpr KeyStep LibraryKeyStep{0x0691, 0x0813};
-
-// The same two constants read as the decimal numbers 8566 and 12337. Old
-// programs that took that reading made texts that no key of the library's
-// step deciphers; key finding looks for them so as to say so.
-inline constexpr KeyStep DecimalKeyStep{8566, 12337};
 
 // One key and what it gives.
 struct FoundKey {
@@ -136,4 +123,4 @@ long PlainPoints(std::string_view plain, TextModel model);
 
 }  // namespace vantok
 
-#endif  // VANTOK_FIND_KEYS_HPP
+#endif  // VANTOK_CORE_FIND_KEYS_HPP

@@ -2,8 +2,8 @@
 // strings (the database extensions): the bytes in, a string of their own out,
 // nothing kept in the thread's result storage. Built on buffer_cipher.hpp. A text may hold any byte,
 // zero bytes included; whether it should is the caller's business.
-#ifndef VANTOK_BYTE_TEXT_HPP
-#define VANTOK_BYTE_TEXT_HPP
+#ifndef VANTOK_CORE_BYTE_TEXT_HPP
+#define VANTOK_CORE_BYTE_TEXT_HPP
 
 #include <cstdint>
 #include <string>
@@ -22,4 +22,4 @@ std::string DecryptBytes(std::string_view cipherText, std::int32_t key);
 
 }  // namespace vantok
 
-#endif  // VANTOK_BYTE_TEXT_HPP
+#endif  // VANTOK_CORE_BYTE_TEXT_HPP

@@ -1,8 +1,8 @@
 // Which kernel paths a processor can run, worked out from the features it
 // reports. Pure functions of a feature set, so that the choice for any
 // processor can be checked on whichever one runs the tests.
-#ifndef VANTOK_PATH_CHOICE_HPP
-#define VANTOK_PATH_CHOICE_HPP
+#ifndef VANTOK_CORE_PATH_CHOICE_HPP
+#define VANTOK_CORE_PATH_CHOICE_HPP
 
 #include <array>
 #include <cstdint>
@@ -27,7 +27,7 @@ inline constexpr CpuFeatures Avx512Vbmi = 1u << 4;
 }  // namespace feature
 
 // The features a path's kernels are compiled for (their flags in
-// cipher/CMakeLists.txt). -mavx512f lets the compiler use AVX2 as well, so
+// cipher/instruction_set_flags.txt). -mavx512f lets the compiler use AVX2 as well, so
 // the AVX-512 path needs it too. The SSE4 and POPCNT instructions that
 // -mavx2 also allows come with AVX2 on every processor that has it.
 constexpr CpuFeatures FeaturesNeededBy(Path path) {
@@ -57,4 +57,4 @@ constexpr Path FastestPathFor(CpuFeatures available) {
 
 }  // namespace vantok
 
-#endif  // VANTOK_PATH_CHOICE_HPP
+#endif  // VANTOK_CORE_PATH_CHOICE_HPP

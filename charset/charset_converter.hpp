@@ -1,8 +1,8 @@
 // Conversion of text between two character sets through iconv. It converts
 // up to the first byte sequence that does not convert and says where that
 // is; what to do about it (refuse, replace, explain) is the caller's choice.
-#ifndef CHARSET_CHARSETCONVERTER_HPP
-#define CHARSET_CHARSETCONVERTER_HPP
+#ifndef CHARSET_CHARSET_CONVERTER_HPP
+#define CHARSET_CHARSET_CONVERTER_HPP
 
 #include <iconv.h>
 
@@ -60,4 +60,4 @@ private:
 // before conversion. An unknown set throws as the constructor does.
 void CheckCipherCharset(const std::string& name, const std::string& from);
 
-#endif  // CHARSET_CHARSETCONVERTER_HPP
+#endif  // CHARSET_CHARSET_CONVERTER_HPP

@@ -1,4 +1,4 @@
-#include "CharsetConverter.hpp"
+#include "charset_converter.hpp"
 
 #include <algorithm>
 #include <cerrno>

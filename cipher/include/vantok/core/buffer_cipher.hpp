@@ -3,8 +3,8 @@
 // known before any work is done, so a caller can allocate the result where
 // it wants it (the thread's result storage, a Python bytes object) and then
 // run the cipher without further allocation.
-#ifndef VANTOK_BUFFER_CIPHER_HPP
-#define VANTOK_BUFFER_CIPHER_HPP
+#ifndef VANTOK_CORE_BUFFER_CIPHER_HPP
+#define VANTOK_CORE_BUFFER_CIPHER_HPP
 
 #include <cstddef>
 #include <cstdint>
@@ -34,4 +34,4 @@ void DecryptInto(std::string_view cipherText, std::uint16_t key, std::span<std::
 
 }  // namespace vantok
 
-#endif  // VANTOK_BUFFER_CIPHER_HPP
+#endif  // VANTOK_CORE_BUFFER_CIPHER_HPP

@@ -65,8 +65,9 @@ grep -h 'stat::number_of_executed_units' build-fuzz/*.log
 [ "$status" -eq 0 ] || { echo "fuzzing found a failure" >&2; exit 1; }
 
 echo "== Release build and all tests"
-# Configured for /usr, as the Debian packages built from it install there.
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr
+# Configured for /usr, as the Debian packages built from it install there;
+# the PostgreSQL extension required, so that its tests cannot be left out.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DVANTOK_BUILD_POSTGRESQL=ON
 cmake --build build
 echo "The end-to-end test saves a screenshot of Pellum to $PWD/build/artifacts/pellum-e2e.png"
 ctest --test-dir build --output-on-failure -j "$(nproc)"

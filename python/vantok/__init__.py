@@ -25,8 +25,72 @@ batches. Errors are Python exceptions: ValueError for a malformed cipher
 text ("Base64: Incorrect string format"), a text holding a zero byte or a
 key outside 32 bits; TypeError for arguments of the wrong type; MemoryError
 when memory runs out.
+
+A cipher text may also be given as a str of ASCII characters, as
+base64.b64decode takes it:
+
+    >>> vantok.decrypt("x8RrtR5j", 37).decode("cp949")
+    '한국어'
 """
 
-from ._native import __version__, decrypt, decrypt_many, encrypt, encrypt_many, find_keys
+from __future__ import annotations
+
+from typing import Iterable
+
+# The functions below are Python functions that call the compiled ones, so
+# that help() shows their signatures and documentation.
+from . import _native
+from ._native import __version__
 
 __all__ = ["encrypt", "decrypt", "encrypt_many", "decrypt_many", "find_keys"]
+
+
+def encrypt(text: bytes | bytearray, key: int) -> bytes:
+    """The cipher text (Base64, as bytes) of text under the low 16 bits of key.
+
+    text is bytes or bytearray without zero bytes; key a 32-bit int.
+    Raises TypeError for other types, ValueError for a zero byte or a key
+    out of range.
+    """
+    return _native.encrypt(text, key)
+
+
+def decrypt(cipher_text: bytes | bytearray | str, key: int) -> bytes:
+    """The plain text of cipher_text under the low 16 bits of key.
+
+    cipher_text is bytes, bytearray or a str of ASCII characters (a str
+    holding others raises ValueError, as base64.b64decode does). Raises
+    ValueError("Base64: Incorrect string format") when its length is not a
+    multiple of 4. With a wrong key the result is as long as with the right
+    one, in general other bytes (zero bytes included).
+    """
+    return _native.decrypt(cipher_text, key)
+
+
+def encrypt_many(texts: Iterable[bytes | bytearray], key: int) -> list[bytes]:
+    """[encrypt(text, key) for text in texts], in one call."""
+    return _native.encrypt_many(texts, key)
+
+
+def decrypt_many(cipher_texts: Iterable[bytes | bytearray | str], key: int) -> list[bytes]:
+    """[decrypt(cipher_text, key) for cipher_text in cipher_texts], in one call.
+
+    A malformed cipher text raises ValueError with a note naming its index;
+    no result is returned then.
+    """
+    return _native.decrypt_many(cipher_texts, key)
+
+
+def find_keys(cipher_texts: Iterable[bytes | bytearray | str], charset: str = "cp949",
+              top: int = 5) -> list[tuple[int, float, bytes]]:
+    """The likeliest keys of cipher texts that share one lost key.
+
+    Tries all 65536 keys and returns up to top keys whose plain text is
+    plausible in charset ("cp949", also named "uhc", "euc-kr" or
+    "ks_c_5601-1987"; "utf-8"; or "raw" for printable ASCII-like bytes),
+    best first, as (key, score, plain bytes of the first text); higher
+    scores are more plausible. An empty list means no key gives plausible
+    text. Cipher texts are bytes, bytearray or ASCII str, as for decrypt.
+    Raises ValueError for an unknown charset or a malformed cipher text.
+    """
+    return _native.find_keys(cipher_texts, charset, top)

@@ -7,7 +7,10 @@
 # dependency from Debian by itself), and checks the tool, the library's
 # registration with the loader and, once the consumers' own compilers are
 # installed, a pkg-config and a find_package(Vantok) program, neither of
-# which is told where the library is. Finally it removes the packages again.
+# which is told where the library is; the SQLite extension in the sqlite3
+# shell and the PostgreSQL extension in the packaged server, created by its
+# superuser and by a database owner who is none, as the README shows them.
+# Finally it removes the packages again.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 [ "$(id -u)" -eq 0 ] || { echo "run me as root, in a root that may be changed" >&2; exit 2; }
@@ -17,10 +20,10 @@ installed() { dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' | awk '$1 == "
 
 echo "== Building the packages"
 before=$(installed)
-scripts/ensure-packages cmake ninja-build g++ qt6-base-dev libsqlite3-dev pkg-config dpkg-dev file
 # The README's block:
-cmake -S . -B build -G Ninja -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF -DVANTOK_BUILD_BENCHMARKS=OFF \
-    -DVANTOK_BUILD_POSTGRESQL=OFF
+scripts/ensure-packages cmake ninja-build g++ qt6-base-dev libsqlite3-dev sqlite3 postgresql-server-dev-15 make \
+    pkg-config dpkg-dev file
+cmake -S . -B build -G Ninja -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF -DVANTOK_BUILD_BENCHMARKS=OFF
 cmake --build build
 (cd build && cpack -G DEB)
 # The version the build took from project().
@@ -38,7 +41,8 @@ echo "== apt-get install ./build/*.deb"
 ls -l build/*.deb
 apt-get install -y -qq ./build/*.deb >/tmp/apt-install.log 2>&1 || { cat /tmp/apt-install.log; exit 1; }
 grep -E '^(Setting up|Processing triggers for libc-bin)' /tmp/apt-install.log
-for package in libvantok1 libvantok-dev vantok pellum; do
+packages="libvantok1 libvantok-dev vantok pellum postgresql-15-vantok"
+for package in $packages; do
     echo "$package: $(dpkg-query -W -f='${Installed-Size} KiB installed; Depends: ${Depends}' "$package")"
 done
 
@@ -50,9 +54,23 @@ ldconfig -p | grep -F 'libVantok.so.1 '
 if ldd /usr/bin/Pellum | grep -F 'not found'; then fail "Pellum lacks a library"; fi
 [ -f /usr/share/man/man1/vantok.1.gz ] || fail "no manual page"
 apt-get install -y -qq --no-install-recommends sqlite3 >/dev/null
-extension=$(dpkg -L vantok | grep '/sqlite3/vantok\.so$') || fail "the vantok package has no SQLite extension"
-[ "$(sqlite3 :memory: ".load ${extension%.so}" "SELECT vantok_encrypt('Hello, world', 37);")" = "SLbnft5SUxrFrg9/" ] ||
-    fail "the SQLite extension"
+# The README's line:
+[ "$(sqlite3 :memory: ".load /usr/lib/x86_64-linux-gnu/sqlite3/vantok" "SELECT vantok_encrypt('Hello, world', 37);")" = \
+    "SLbnft5SUxrFrg9/" ] || fail "the SQLite extension"
+
+echo "== The PostgreSQL extension in the packaged server"
+# The README's lines, psql given its input here instead of a terminal.
+service postgresql start
+as_postgres() { runuser -u postgres -- psql -X -q -At -v ON_ERROR_STOP=1 "$@"; }
+[ "$(as_postgres -c "CREATE EXTENSION vantok" -c "SELECT vantok_encrypt('Hello, world', 37)")" = "SLbnft5SUxrFrg9/" ] ||
+    fail "the PostgreSQL extension as postgres"
+# A database owner who is no superuser creates the trusted extension.
+as_postgres -c "CREATE ROLE shopkeeper LOGIN" -c "CREATE DATABASE shop OWNER shopkeeper"
+[ "$(as_postgres -d shop -c "SET ROLE shopkeeper" -c "CREATE EXTENSION vantok" \
+         -c "SELECT extowner::regrole FROM pg_extension WHERE extname = 'vantok'" \
+         -c "SELECT vantok_decrypt('SLbnft5SUxrFrg9/', 37)")" = $'shopkeeper\nHello, world' ] ||
+    fail "the PostgreSQL extension as the database's owner"
+service postgresql stop
 
 echo "== Programs built against the packages (the compilers installed only now)"
 apt-get install -y -qq --no-install-recommends gcc g++ make cmake pkg-config >/dev/null
@@ -67,7 +85,7 @@ cmake --build "$work/cmake" >/dev/null
 "$work/cmake/consumer"
 
 echo "== Removing the packages"
-apt-get purge -y -qq libvantok1 libvantok-dev vantok pellum >/dev/null
+apt-get purge -y -qq $packages >/dev/null
 if ldconfig -p | grep -F libVantok; then fail "the loader still lists the library"; fi
 if [ -e /usr/bin/vantok ]; then fail "vantok is still there"; fi
 echo "the Debian packages install, work and uninstall on a fresh Debian 12"

@@ -61,10 +61,23 @@ server_started=yes
     -o "-c listen_addresses= -k $socket -c max_worker_processes=4 -c max_parallel_workers=2" >/dev/null || {
     echo "FAIL: the PostgreSQL server did not start:" >&2; cat "$work/server.log" >&2; exit 1; }
 
-psql() { PGCLIENTENCODING=UTF8 command psql -X -q -At -v ON_ERROR_STOP=1 -h "$socket" -U postgres "$@"; }
+psql_as() {  # user, psql's arguments
+    PGCLIENTENCODING=UTF8 command psql -X -q -At -v ON_ERROR_STOP=1 -h "$socket" -U "$@"
+}
+psql() { psql_as postgres "$@"; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 psql -d postgres -c "CREATE EXTENSION vantok"
+
+# The extension is trusted: the owner of a database who is no superuser
+# creates it there, owns it, and calls its functions.
+psql -d postgres -c "CREATE ROLE shopkeeper LOGIN" -c "CREATE DATABASE shop OWNER shopkeeper"
+output=$(psql_as shopkeeper -d shop -c "CREATE EXTENSION vantok" 2>&1) ||
+    fail "a database owner who is no superuser cannot create the extension: $output"
+as_owner=$(psql_as shopkeeper -d shop -c "SELECT rolsuper FROM pg_roles WHERE rolname = current_user" \
+               -c "SELECT extowner::regrole FROM pg_extension WHERE extname = 'vantok'" \
+               -c "SELECT vantok_encrypt('한국어', 37, 'CP949') || ' ' || vantok_decrypt('x8RrtR5j', 37, 'CP949')")
+[ "$as_owner" = $'f\nshopkeeper\nx8RrtR5j 한국어' ] || fail "as the database owner: $as_owner"
 
 # Every form is IMMUTABLE STRICT PARALLEL SAFE.
 markings=$(psql -d postgres -c "SELECT DISTINCT provolatile::text || proisstrict::text || proparallel::text || count(*) OVER ()

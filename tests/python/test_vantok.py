@@ -62,8 +62,8 @@ class VantokModuleTest(unittest.TestCase):
 
         with self.assertRaisesRegex(TypeError, "^key must be an int, not bool$"):
             vantok.encrypt(b"text", True)
-        with self.assertRaisesRegex(TypeError, "^cipher text must be bytes, not str$"):
-            vantok.decrypt("AAAA", 37)
+        with self.assertRaisesRegex(TypeError, "^cipher text must be bytes or str, not int$"):
+            vantok.decrypt(1234, 37)
         with self.assertRaisesRegex(TypeError, "^key must be an int, not float$"):
             vantok.decrypt(b"AAA", 1.5)  # the key's type first, then the cipher text's length
 
@@ -73,7 +73,104 @@ class VantokModuleTest(unittest.TestCase):
 
     def test_docstring_examples(self):
         self.assertEqual(doctest.testmod(vantok).failed, 0)
-        self.assertTrue(vantok.encrypt.__doc__.startswith("encrypt(text: bytes, key: int) -> bytes"))
+
+
+class VantokAsciiStrTest(unittest.TestCase):
+    """A cipher text may be an ASCII str wherever it may be bytes, as
+    base64.b64decode takes it; a str holding other characters is refused
+    with b64decode's own ValueError."""
+
+    def test_an_ascii_str_reads_like_its_bytes(self):
+        cipher = vantok.encrypt("한국어 텍스트".encode("cp949"), 4242)
+        cases = [
+            (lambda c: vantok.decrypt(c, 37), "x8RrtR5j"),
+            (lambda c: vantok.decrypt(c, 37), ""),
+            (lambda c: vantok.decrypt_many([c, b"x8RrtR5j"], 37), "SLbnft5SUxrFrg9/"),
+            (lambda c: vantok.find_keys([c])[0][:1], cipher.decode()),
+        ]
+        for call, text in cases:
+            with self.subTest(text=text):
+                self.assertEqual(call(text), call(text.encode("ascii")))
+
+    def test_a_str_of_other_characters_is_refused_as_b64decode_refuses_it(self):
+        import base64
+        for text in ("x8RrtR5é", "한국어A", "\ud800AAA"):
+            with self.assertRaises(ValueError) as b64decode:
+                base64.b64decode(text)
+            calls = [
+                ("decrypt", lambda: vantok.decrypt(text, 37)),
+                ("decrypt_many", lambda: vantok.decrypt_many([b"AAAA", text], 37)),
+                ("find_keys", lambda: vantok.find_keys([text])),
+            ]
+            for name, call in calls:
+                with self.subTest(call=name, text=text):
+                    with self.assertRaises(ValueError) as caught:
+                        call()
+                    self.assertEqual(str(caught.exception), str(b64decode.exception))
+
+    def test_str_errors(self):
+        one_str_for_many = "^cipher_texts must be an iterable of bytes or str, not str$"
+        cases = [
+            (lambda: vantok.decrypt("AAA", 37), ValueError, "^Base64: Incorrect string format$"),
+            (lambda: vantok.decrypt("AA\0A", 37), ValueError, "^cipher text holds a zero byte$"),
+            (lambda: vantok.decrypt_many("AAAA", 37), TypeError, one_str_for_many),
+            (lambda: vantok.find_keys("AAAA"), TypeError, one_str_for_many),
+            (lambda: vantok.encrypt("text", 37), TypeError, "^text must be bytes, not str$"),
+            (lambda: vantok.encrypt_many(["text"], 37), TypeError, "^text must be bytes, not str$"),
+        ]
+        for call, error, message in cases:
+            with self.subTest(message=message):
+                with self.assertRaisesRegex(error, message):
+                    call()
+
+
+class VantokSignatureTest(unittest.TestCase):
+    """help() shows each function's signature with its argument names, and
+    the compiled module's stubs name the same arguments."""
+
+    parameters = {
+        "encrypt": ["text", "key"],
+        "decrypt": ["cipher_text", "key"],
+        "encrypt_many": ["texts", "key"],
+        "decrypt_many": ["cipher_texts", "key"],
+        "find_keys": ["cipher_texts", "charset", "top"],
+    }
+
+    def test_help_shows_each_signature(self):
+        import inspect
+        import pydoc
+        self.assertEqual(sorted(vantok.__all__), sorted(self.parameters))
+        for name, parameters in self.parameters.items():
+            with self.subTest(name=name):
+                function = getattr(vantok, name)
+                signature = inspect.signature(function)
+                self.assertEqual(list(signature.parameters), parameters)
+                shown = pydoc.render_doc(function, renderer=pydoc.plaintext)
+                self.assertIn(f"{name}{signature}", shown)
+                self.assertNotIn("PyCapsule", shown)
+                self.assertIn(function.__doc__.splitlines()[0], shown)
+
+    def test_the_stubs_match_the_functions(self):
+        import ast
+        import inspect
+        from vantok import _native
+        with open(os.path.join(os.path.dirname(vantok.__file__), "_native.pyi")) as stubs:
+            tree = ast.parse(stubs.read())
+        stubbed = {node.name: node for node in tree.body if isinstance(node, ast.FunctionDef)}
+        self.assertEqual(sorted(stubbed), sorted(self.parameters))
+        for name, stub in stubbed.items():
+            with self.subTest(name=name):
+                defaults = [None] * (len(stub.args.args) - len(stub.args.defaults)) + stub.args.defaults
+                from_stub = [(arg.arg, ast.unparse(arg.annotation),
+                              None if default is None else ast.literal_eval(default))
+                             for arg, default in zip(stub.args.args, defaults)]
+                package = inspect.signature(getattr(vantok, name))
+                self.assertEqual(from_stub, [(p.name, p.annotation, None if p.default is p.empty else p.default)
+                                             for p in package.parameters.values()])
+                self.assertEqual(ast.unparse(stub.returns), package.return_annotation)
+                compiled = inspect.signature(getattr(_native, name))
+                self.assertEqual([(p.name, p.default) for p in compiled.parameters.values()],
+                                 [(p.name, p.default) for p in package.parameters.values()])
 
 
 class VantokBatchTest(unittest.TestCase):
@@ -154,7 +251,7 @@ class VantokFindKeysTest(unittest.TestCase):
             ([b"AAAA"], "latin1", 5, ValueError, "latin1"),
             ([b"AAAA"], "cp949", -1, ValueError, "top"),
             ([b"AAAA"], b"cp949", 5, TypeError, "charset must be a str"),
-            (b"AAAA", "cp949", 5, TypeError, "iterable of bytes"),
+            (b"AAAA", "cp949", 5, TypeError, "iterable of bytes or str, not bytes"),
         ]
         for ciphers, charset, top, error, message in cases:
             with self.subTest(ciphers=ciphers, charset=charset, top=top):

@@ -20,6 +20,10 @@ VERSION = re.search(r"project\(Vantok\s+VERSION\s+([0-9.]+)",
 # Every source of the cipher's core, as cipher/CMakeLists.txt builds it.
 CORE = sorted(path.relative_to(HERE).as_posix() for path in (HERE / "cipher/src").rglob("*.cpp"))
 
+# The text cipher's failure messages, which the module's errors share with
+# the tool and the database functions, and the UTF-8 check they use.
+MESSAGES = ["textcipher/failure.cpp", "charset/Utf8.cpp"]
+
 # Each instruction set's kernels (the files under cipher/src/arch/<set>/) are
 # compiled for it alone, as in cipher/CMakeLists.txt; the dispatcher runs
 # them only on processors that have it. Any other file built with these
@@ -65,8 +69,8 @@ setup(
     ext_modules=[
         Pybind11Extension(
             "vantok._native",
-            ["python/native.cpp", *CORE],
-            include_dirs=["cipher/include", "cipher/src"],
+            ["python/native.cpp", *CORE, *MESSAGES],
+            include_dirs=["cipher/include", "cipher/src", "textcipher", "charset"],
             define_macros=[("VANTOK_VERSION", f'"{VERSION}"')],
             cxx_std=20,
             extra_compile_args=["-Wall", "-Wextra", "-Wpedantic"],

@@ -277,7 +277,8 @@ int main(int argc, char** argv) {
         if (null) options.mode = RecordMode::Null;
     }
 
-    std::optional<RecordCipher> cipher;
+    using vantok::text::Direction;
+    std::optional<vantok::text::RecordCipher> cipher;
     try {
         cipher.emplace(command == "encrypt" ? Direction::Encrypt : Direction::Decrypt, *key, LocaleCharset(),
                        charset, options.mode == RecordMode::Lines);

@@ -15,7 +15,8 @@ mkdir -p "$work/src"
 # What the source distribution is made from: pyproject.toml, setup.py and
 # MANIFEST.in name the rest.
 (cd "$source_dir" && cp -r --parents pyproject.toml setup.py MANIFEST.in LICENSE CMakeLists.txt \
-    python/README.md python/native.cpp python/vantok cipher/include cipher/src "$work/src")
+    python/README.md python/native.cpp python/vantok cipher/include cipher/src \
+    textcipher/failure.hpp textcipher/failure.cpp charset/Utf8.hpp charset/Utf8.cpp "$work/src")
 
 cd "$work/src"
 # The README's block, as it is written there.

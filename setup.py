@@ -28,6 +28,10 @@ def listed(name):
 # list.
 CORE = ["cipher/" + source for [source] in listed("sources.txt")]
 
+# The text cipher's failure messages, which the module's errors share with
+# the tool and the database functions, and the UTF-8 check they use.
+MESSAGES = ["textcipher/failure.cpp", "charset/utf8.cpp"]
+
 # Each instruction set's kernels (the files under cipher/src/arch/<set>/) are
 # compiled for it alone, with the flags CMake gives them, from the same list.
 INSTRUCTION_SET_FLAGS = {name: flags for name, *flags in listed("instruction_set_flags.txt")}
@@ -68,8 +72,8 @@ setup(
     ext_modules=[
         Pybind11Extension(
             "vantok._native",
-            ["python/native.cpp", *CORE],
-            include_dirs=["cipher/include", "cipher/src", "charset"],
+            ["python/native.cpp", *CORE, *MESSAGES],
+            include_dirs=["cipher/include", "cipher/src", "textcipher", "charset"],
             define_macros=[("VANTOK_VERSION", f'"{VERSION}"')],
             cxx_std=20,
             extra_compile_args=["-Wall", "-Wextra", "-Wpedantic"],

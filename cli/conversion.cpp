@@ -9,7 +9,7 @@
 #include "csv.hpp"
 #include "record_reader.hpp"
 
-Conversion::Conversion(RecordCipher& cipher, Output& output, ConversionOptions options)
+Conversion::Conversion(vantok::text::RecordCipher& cipher, Output& output, ConversionOptions options)
     : cipher_(cipher), output_(output), options_(std::move(options)) {}
 
 std::string Conversion::Where(const std::string& name, const std::string& position) {
@@ -22,6 +22,11 @@ void Conversion::ReportFailure(const std::string& where, const std::string& mess
     if (options_.strict) stopped_ = true;
 }
 
+std::string Conversion::Why(const vantok::text::Failure& failure) {
+    if (failure.kind == vantok::text::Failure::Kind::LineInText) return failure.message + " (use --null)";
+    return failure.message;
+}
+
 void Conversion::Unopened(const std::string& name, const std::string& why) {
     std::cerr << "vantok: " << name << ": " << why << '\n';
     inputFailed_ = true;
@@ -29,8 +34,8 @@ void Conversion::Unopened(const std::string& name, const std::string& why) {
 }
 
 bool Conversion::Record(std::string_view text, const std::string& where) {
-    if (auto error = cipher_.Run(text, result_)) {
-        ReportFailure(where, *error);
+    if (auto failure = cipher_.Run(text, result_)) {
+        ReportFailure(where, Why(*failure));
         // The failure marker: a zero byte on its own line, which no result
         // can hold; for zero-terminated records, an empty record.
         if (options_.mode == RecordMode::Lines) output_.Put('\0');
@@ -117,7 +122,7 @@ void Conversion::RunBatch(const std::string& name) {
     for (std::size_t i = 0; i < batch_.size() && GoingOn(); ++i) {
         if (failure != results_.failures.end() && failure->first == i) {
             ReportFailure(Where(name, (lines ? "line " : "record ") + std::to_string(batch_[i].number)),
-                          failure->second);
+                          Why(failure->second));
             ++failure;
             // The failure marker: a zero byte on its own line, which no
             // result can hold; for zero-terminated records, an empty record.
@@ -235,7 +240,7 @@ bool Conversion::CsvRecord(std::string_view record, const std::vector<Column>& c
         const CsvField& field = fields[column.index];
         std::optional<std::string> error;
         if (!field.wellFormed) error = "the field's quotes are malformed";
-        else error = cipher_.Run(CsvFieldValue(record, field), result_);
+        else if (auto failure = cipher_.Run(CsvFieldValue(record, field), result_)) error = Why(*failure);
         if (error) {
             ReportFailure(where, *error + "; the field keeps its original value");
             converted = false;

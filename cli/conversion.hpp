@@ -1,6 +1,6 @@
 // One run of `vantok encrypt` or `vantok decrypt`: reads records (lines,
 // zero-terminated records, or the chosen columns of CSV files), converts
-// each with a RecordCipher and writes the results. A record that fails is
+// each with the text cipher's RecordCipher and writes the results. A record that fails is
 // reported on standard error with where it stands and the others are still
 // converted, unless the run is strict.
 #ifndef VANTOK_CLI_CONVERSION_HPP
@@ -30,7 +30,7 @@ struct ConversionOptions {
 
 class Conversion {
 public:
-    Conversion(RecordCipher& cipher, Output& output, ConversionOptions options);
+    Conversion(vantok::text::RecordCipher& cipher, Output& output, ConversionOptions options);
 
     // Converts a text given on the command line, the `number`th of them.
     void Text(std::string_view text, std::size_t number);
@@ -72,9 +72,12 @@ private:
     // "1 column", "2 columns".
     static std::string Columns(std::size_t count);
     void ReportFailure(const std::string& where, const std::string& message);
+    // A record's failure as the tool words it: the text cipher's message,
+    // with the option that lets a text hold line breaks where it needs one.
+    static std::string Why(const vantok::text::Failure& failure);
     static std::string Where(const std::string& name, const std::string& position);
 
-    RecordCipher& cipher_;
+    vantok::text::RecordCipher& cipher_;
     Output& output_;
     ConversionOptions options_;
     std::string result_;
@@ -88,7 +91,7 @@ private:
     };
     std::vector<Pending> batch_;
     std::vector<std::string_view> views_;
-    RecordCipher::BatchResults results_;
+    vantok::text::RecordCipher::BatchResults results_;
     bool recordFailed_ = false;
     bool inputFailed_ = false;
     bool stopped_ = false;

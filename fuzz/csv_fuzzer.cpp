@@ -93,8 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         options.columns.push_back(std::to_string(column));
     }
     if (options.columns.empty()) return 0;
-    const std::string cipher = fuzz::Run(Direction::Encrypt, key, std::nullopt, options, file);
-    const std::string back = fuzz::Run(Direction::Decrypt, key, std::nullopt, options, cipher);
+    const std::string cipher = fuzz::Run(vantok::text::Direction::Encrypt, key, std::nullopt, options, file);
+    const std::string back = fuzz::Run(vantok::text::Direction::Decrypt, key, std::nullopt, options, cipher);
     const auto& original = read.records;
     const auto returned = ReadRecords(back).records;
     if (returned.size() != original.size()) __builtin_trap();

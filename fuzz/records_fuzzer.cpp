@@ -55,8 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ConversionOptions options;
     options.mode = lines ? RecordMode::Lines : RecordMode::Null;
     const char end = lines ? '\n' : '\0';
-    const std::string cipher = fuzz::Run(Direction::Encrypt, key, charset, options, input);
-    const std::string back = fuzz::Run(Direction::Decrypt, key, charset, options, cipher);
+    const std::string cipher = fuzz::Run(vantok::text::Direction::Encrypt, key, charset, options, input);
+    const std::string back = fuzz::Run(vantok::text::Direction::Decrypt, key, charset, options, cipher);
 
     const std::vector<Record> plain = Records(input, end);
     const std::vector<Record> ciphered = Records(cipher, end);

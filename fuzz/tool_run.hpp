@@ -45,9 +45,9 @@ inline std::string ReadAll(int fd) {
 
 // The output of one run over `input`. Failed records are reported on
 // std::cerr, which the fuzzers silence: their messages are not under test.
-inline std::string Run(Direction direction, std::int32_t key, const std::optional<std::string>& cipherCharset,
+inline std::string Run(vantok::text::Direction direction, std::int32_t key, const std::optional<std::string>& cipherCharset,
                        const ConversionOptions& options, std::string_view input) {
-    RecordCipher cipher(direction, key, "UTF-8", cipherCharset, options.mode == RecordMode::Lines);
+    vantok::text::RecordCipher cipher(direction, key, "UTF-8", cipherCharset, options.mode == RecordMode::Lines);
     const int in = MemoryFile(input);
     const int out = MemoryFile({});
     {

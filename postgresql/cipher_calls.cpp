@@ -8,14 +8,14 @@
 #include <new>
 #include <stdexcept>
 
-#include "sql_text.hpp"
+#include "text_cipher.hpp"
 
 struct CipherCharset {
-    vantok::sql::CipherCharset converters;
+    vantok::text::CipherCharset converters;
 };
 
 struct CipherJob {
-    std::unique_ptr<vantok::sql::Job> work;
+    std::unique_ptr<vantok::text::Job> work;
     CipherResult thrown;  // what a step threw, when one did
 };
 
@@ -28,8 +28,8 @@ void Fail(CipherResult* result, CipherStatus status, const char* message) {
     std::snprintf(result->message, sizeof result->message, "%s", message);
 }
 
-void Report(CipherResult* result, const vantok::sql::Failure& failure) {
-    using Kind = vantok::sql::Failure::Kind;
+void Report(CipherResult* result, const vantok::text::Failure& failure) {
+    using Kind = vantok::text::Failure::Kind;
     const CipherStatus status = failure.kind == Kind::Format     ? CIPHER_FORMAT
                                 : failure.kind == Kind::ZeroByte ? CIPHER_ZERO_BYTE
                                                                  : CIPHER_UNCONVERTIBLE;
@@ -52,7 +52,7 @@ void Guarded(CipherResult* result, Work work) noexcept {
     }
 }
 
-CipherJob* NewJob(std::unique_ptr<vantok::sql::Job> work) {
+CipherJob* NewJob(std::unique_ptr<vantok::text::Job> work) {
     CipherJob* job = new (std::nothrow) CipherJob{std::move(work), {}};
     if (job != nullptr) job->thrown.status = CIPHER_OK;
     return job;
@@ -65,7 +65,7 @@ extern "C" {
 CipherCharset* cipher_charset_open(const char* name, CipherResult* result) {
     CipherCharset* charset = nullptr;
     Guarded(result, [&] {
-        charset = new CipherCharset{vantok::sql::CipherCharset(name, "UTF-8")};
+        charset = new CipherCharset{vantok::text::CipherCharset(name, "UTF-8")};
         result->status = CIPHER_OK;
     });
     return charset;
@@ -76,17 +76,25 @@ void cipher_charset_close(CipherCharset* charset) {
 }
 
 CipherJob* cipher_encrypt_job(const char* text, size_t size, int32_t key, CipherCharset* charset) {
-    std::unique_ptr<vantok::sql::Job> work(new (std::nothrow) vantok::sql::EncryptJob(
+    std::unique_ptr<vantok::text::Job> work(new (std::nothrow) vantok::text::EncryptJob(
         {text, size}, key, charset ? &charset->converters : nullptr));
     return work ? NewJob(std::move(work)) : nullptr;
 }
 
 CipherJob* cipher_decrypt_job(const char* cipher_text, size_t size, int32_t key, int as_text,
                               CipherCharset* charset) {
-    const auto form = as_text ? vantok::sql::Form::Text : vantok::sql::Form::Bytes;
-    std::unique_ptr<vantok::sql::Job> work(new (std::nothrow) vantok::sql::DecryptJob(
+    const auto form = as_text ? vantok::text::Form::Text : vantok::text::Form::Bytes;
+    std::unique_ptr<vantok::text::Job> work(new (std::nothrow) vantok::text::DecryptJob(
         {cipher_text, size}, key, form, charset ? &charset->converters : nullptr));
     return work ? NewJob(std::move(work)) : nullptr;
+}
+
+void cipher_result_not_in(const char* encoding, char* message, size_t size) {
+    try {
+        std::snprintf(message, size, "%s", vantok::text::ResultNotIn(encoding).c_str());
+    } catch (const std::bad_alloc&) {
+        std::snprintf(message, size, "%s", "out of memory");
+    }
 }
 
 int cipher_job_step(CipherJob* job) {

@@ -51,6 +51,10 @@ CipherJob *cipher_encrypt_job(const char *text, size_t size, int32_t key, Cipher
 CipherJob *cipher_decrypt_job(const char *cipher_text, size_t size, int32_t key, int as_text,
                               CipherCharset *charset);
 
+/* Why a deciphered text is not text in `encoding`, the database's, as the
+ * other failures are worded; cut to `size` bytes with its terminator. */
+void cipher_result_not_in(const char *encoding, char *message, size_t size);
+
 int cipher_job_step(CipherJob *job);
 void cipher_job_result(CipherJob *job, CipherResult *result);
 void cipher_job_free(CipherJob *job);

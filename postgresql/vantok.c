@@ -59,18 +59,34 @@ error_code(CipherStatus status)
 }
 
 /*
- * The message may hold a name given in the database encoding and may have
- * been cut short to fit its buffer: it is cut at the last whole character,
- * since bytes of half a character could not be sent to the client.
+ * The message may have been cut short to fit its buffer: it is cut at the
+ * last whole character, since bytes of half a character could not be sent
+ * to the client. A character that does not convert is quoted in UTF-8, the
+ * encoding its text was converted to, and is converted back into the
+ * database encoding with the message; any other message may hold a name
+ * given in the database encoding.
  */
 static void
 raise_failure(const CipherResult *result)
 {
-	int			length = (int) strnlen(result->message, sizeof result->message);
+	const char *message = result->message;
+	int			length = (int) strnlen(message, sizeof result->message);
 
+	if (result->status == CIPHER_UNCONVERTIBLE)
+	{
+		const char *converted;
+
+		length = pg_encoding_mbcliplen(PG_UTF8, message, length, length);
+		converted = pg_any_to_server(message, length, PG_UTF8);
+		if (converted != message)
+			length = (int) strlen(converted);
+		message = converted;
+	}
+	else
+		length = pg_mbcliplen(message, length, length);
 	ereport(ERROR,
 			(errcode(error_code(result->status)),
-			 errmsg("%.*s", pg_mbcliplen(result->message, length, length), result->message)));
+			 errmsg("%.*s", length, message)));
 }
 
 /*
@@ -228,10 +244,15 @@ vantok_decrypt(PG_FUNCTION_ARGS)
 															key_argument(fcinfo), 1, NULL));
 
 	if (!pg_verifymbstr(VARDATA(plain), VARSIZE(plain) - VARHDRSZ, true))
+	{
+		char		message[128];
+
+		cipher_result_not_in(GetDatabaseEncodingName(), message, sizeof message);
 		ereport(ERROR,
 				(errcode(ERRCODE_CHARACTER_NOT_IN_REPERTOIRE),
-				 errmsg("the deciphered text is not valid %s (wrong key?)", GetDatabaseEncodingName()),
+				 errmsg("%s", message),
 				 errhint("vantok_decrypt(convert_to(text, 'SQL_ASCII'), key) gives its bytes as a bytea.")));
+	}
 	PG_RETURN_TEXT_P(plain);
 }
 

@@ -13,7 +13,7 @@
 
 #include <vantok/core/key.hpp>
 
-#include "sql_text.hpp"
+#include "text_cipher.hpp"
 #include "utf8.hpp"
 
 SQLITE_EXTENSION_INIT3
@@ -21,7 +21,7 @@ SQLITE_EXTENSION_INIT3
 namespace vantok::sqlite {
 namespace {
 
-enum class Direction { Encrypt, Decrypt };
+using text::Direction;
 
 // Texts reach the functions as UTF-8 whatever the database's encoding:
 // the functions are registered for it.
@@ -76,30 +76,30 @@ void Run(Direction direction, sqlite3_context* context, int argc, sqlite3_value*
     // The charset's converters are kept with the statement for as long as
     // SQLite keeps the argument's value (across rows when it is a constant),
     // since opening them costs more than converting a short text.
-    sql::CipherCharset* charset = nullptr;
-    std::unique_ptr<sql::CipherCharset> opened;
+    text::CipherCharset* charset = nullptr;
+    std::unique_ptr<text::CipherCharset> opened;
     if (argc == 3) {
-        charset = static_cast<sql::CipherCharset*>(sqlite3_get_auxdata(context, 2));
+        charset = static_cast<text::CipherCharset*>(sqlite3_get_auxdata(context, 2));
         if (charset == nullptr) {
             const unsigned char* name = sqlite3_value_text(argv[2]);
             if (name == nullptr) throw std::bad_alloc();
             opened =
-                std::make_unique<sql::CipherCharset>(reinterpret_cast<const char*>(name), DatabaseCharset);
+                std::make_unique<text::CipherCharset>(reinterpret_cast<const char*>(name), DatabaseCharset);
             charset = opened.get();
         }
     }
 
     const std::string_view input = BytesOf(argv[0]);
     std::string result;
-    std::optional<sql::Failure> failure;
+    std::optional<text::Failure> failure;
     if (direction == Direction::Encrypt) {
-        failure = sql::Encrypt(input, *key, charset, result);
+        failure = text::Encrypt(input, *key, charset, result);
     } else {
-        failure = sql::Decrypt(input, *key, bytes ? sql::Form::Bytes : sql::Form::Text, charset, result);
+        failure = text::Decrypt(input, *key, bytes ? text::Form::Bytes : text::Form::Text, charset, result);
         if (!failure && !bytes && charset == nullptr && !IsUtf8(result)) {
-            failure = sql::Failure{sql::Failure::Kind::Unconvertible,
-                                   "the deciphered text is not UTF-8 (wrong key?); "
-                                   "vantok_decrypt(CAST(text AS BLOB), key) gives its bytes as a BLOB"};
+            failure = text::Failure{text::Failure::Kind::Unconvertible,
+                                    text::ResultNotIn(DatabaseCharset) +
+                                        "; vantok_decrypt(CAST(text AS BLOB), key) gives its bytes as a BLOB"};
         }
     }
 
@@ -113,7 +113,7 @@ void Run(Direction direction, sqlite3_context* context, int argc, sqlite3_value*
     // Handed over last: SQLite may free it at once.
     if (opened) {
         sqlite3_set_auxdata(context, 2, opened.release(),
-                            [](void* p) { delete static_cast<sql::CipherCharset*>(p); });
+                            [](void* p) { delete static_cast<text::CipherCharset*>(p); });
     }
 }
 

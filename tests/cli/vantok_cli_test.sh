@@ -247,14 +247,18 @@ encrypt -k 1 --csv --column 1 -t x|--text cannot be used with --csv
 encrypt -k 1 -o '' -t x|an empty output file name
 CASES
 
-# Characters and results that cannot be converted.
-"$vantok" encrypt -k 1 -t "a😀b" >"$work/out" 2>"$work/errors"
-check "unrepresentable character fails" test $? = 1
-check "and is named" grep -q 'text 1: character "😀"' "$work/errors"
+# Characters and results that cannot be converted: the character is named
+# by its bytes, and quoted too when it is UTF-8 (so never a byte that is not).
+"$vantok" encrypt -k 1 -t "a😀b" -t "$(printf 'a\xffb')" >"$work/out" 2>"$work/errors"
+check "unrepresentable characters fail" test $? = 1
+check "and are named" test "$(cat "$work/errors")" = \
+'vantok: text 1: character "😀" (bytes F0 9F 98 80) at byte 2 cannot be converted from UTF-8 to CP949
+vantok: text 2: character bytes FF at byte 2 cannot be converted from UTF-8 to CP949'
 wrong=$("$vantok" encrypt -k 37 --charset raw -t "$(printf '\xff\xfe')")
 "$vantok" decrypt -k 37 -t "$wrong" >"$work/out" 2>"$work/errors"
 check "unshowable result fails" test $? = 1
-check "and says why" grep -q 'text 1: the result .* cannot be converted from CP949' "$work/errors"
+check "and says why" test "$(cat "$work/errors")" = \
+"vantok: text 1: the result's character bytes FF FE at byte 1 cannot be converted from CP949 to UTF-8 (wrong key?)"
 
 # Character sets that cannot carry a text whole are refused before any input
 # is read: those that encode text with zero bytes, which end a text for the

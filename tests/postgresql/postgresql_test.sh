@@ -139,6 +139,12 @@ in_euckr=$(psql -d euckr -c "SELECT vantok_encrypt('한국어', 37), vantok_encr
                                     vantok_encrypt('한국어', 37, 'UTF-8'), vantok_decrypt('x8RrtR5j', 37),
                                     vantok_decrypt('x8RrtR5j', 37, 'CP949')")
 [ "$in_euckr" = "x8RrtR5j|x8RrtR5j|7ZqjgowLfWMS|한국어|한국어" ] || fail "in an EUC_KR database: $in_euckr"
+# A character that does not convert is quoted in the database's encoding,
+# as the client then reads it in its own.
+output=$(psql -d euckr -c "SELECT vantok_encrypt('a한', 37, 'ISO-8859-1')" 2>&1) &&
+    fail "a character ISO-8859-1 lacks was enciphered: $output"
+grep -qF 'ERROR:  character "한" (bytes ED 95 9C) at byte 2 cannot be converted from UTF-8 to ISO-8859-1' <<<"$output" ||
+    fail "in an EUC_KR database, the character is not quoted in the client's encoding: $output"
 
 # Charsets that keep ASCII as it is give the tool's cipher texts, and their
 # texts back.
@@ -175,14 +181,14 @@ while IFS='|' read -r sql state message; do
 done <<'CASES'
 SELECT vantok_decrypt('x8RrtR5', 37)|22P02|Base64: Incorrect string format
 SELECT vantok_decrypt('x8RrtR5', 37, 'CP949')|22P02|Base64: Incorrect string format
-SELECT vantok_decrypt('x8RrtR5j', 38, 'CP949')|22P05|the deciphered text does not convert back (wrong key?)
-SELECT vantok_decrypt('x8RrtR5j', 37)|22021|the deciphered text is not valid UTF8 (wrong key?)
-SELECT vantok_decrypt('AAAA', 0)|22021|the deciphered text holds a zero byte
-SELECT vantok_encrypt('\x610062'::bytea, 37)|22021|the value holds a zero byte
-SELECT vantok_encrypt('😀', 37, 'CP949')|22P05|character at byte 1 (bytes F0 9F 98 80) cannot be converted from UTF-8 to CP949
-SELECT vantok_encrypt(concat(repeat('a', 5000000), '😀'), 37, 'CP949')|22P05|character at byte 5000001 (bytes F0 9F 98 80) cannot be converted from UTF-8 to CP949
-SELECT vantok_decrypt(vantok_encrypt(decode(concat(repeat('61', 5000000), 'b0'), 'hex'), 37), 37, 'CP949')|22P05|the deciphered text does not convert back (wrong key?): incomplete character at byte 5000001 (bytes B0) cannot be converted from CP949 to UTF-8
-SELECT vantok_encrypt(decode(concat(repeat('61', 5000000), '00'), 'hex'), 37)|22021|the value holds a zero byte
+SELECT vantok_decrypt('x8RrtR5j', 38, 'CP949')|22P05|the result's incomplete character bytes 9B at byte 6 cannot be converted from CP949 to UTF-8 (wrong key?)
+SELECT vantok_decrypt('x8RrtR5j', 37)|22021|the result is not valid UTF8 (wrong key?)
+SELECT vantok_decrypt('AAAA', 0)|22021|the result holds a zero byte, so it would be cut short (wrong key?)
+SELECT vantok_encrypt('\x610062'::bytea, 37)|22021|the text holds a zero byte, and a text ends at its first zero byte
+SELECT vantok_encrypt('😀', 37, 'CP949')|22P05|character "😀" (bytes F0 9F 98 80) at byte 1 cannot be converted from UTF-8 to CP949
+SELECT vantok_encrypt(concat(repeat('a', 5000000), '😀'), 37, 'CP949')|22P05|character "😀" (bytes F0 9F 98 80) at byte 5000001 cannot be converted from UTF-8 to CP949
+SELECT vantok_decrypt(vantok_encrypt(decode(concat(repeat('61', 5000000), 'b0'), 'hex'), 37), 37, 'CP949')|22P05|the result's incomplete character bytes B0 at byte 5000001 cannot be converted from CP949 to UTF-8 (wrong key?)
+SELECT vantok_encrypt(decode(concat(repeat('61', 5000000), '00'), 'hex'), 37)|22021|the text holds a zero byte, and a text ends at its first zero byte
 SELECT vantok_encrypt('a', 37, 'NO-SUCH-SET')|22023|no conversion from character set
 SELECT vantok_encrypt('a', 37, 'CP949//IGNORE')|22023|character set 'CP949//IGNORE' refused
 SELECT vantok_encrypt('a', 37, 'UTF-16')|22023|character set 'UTF-16' refused

@@ -51,9 +51,10 @@ class VantokModuleTest(unittest.TestCase):
         self.assertEqual(len(vantok.decrypt(vantok.encrypt(b"x" * 50, 1000), 999)), 50)
 
     def test_refuses_what_the_library_cannot_take(self):
-        with self.assertRaisesRegex(ValueError, "zero byte"):
+        # Worded as the tool and the database functions word it.
+        with self.assertRaisesRegex(ValueError, "^the text holds a zero byte, and a text ends at its first zero byte$"):
             vantok.encrypt(b"a\0b", 37)
-        with self.assertRaisesRegex(ValueError, "zero byte"):
+        with self.assertRaisesRegex(ValueError, "^the cipher text holds a zero byte, and a text ends at its first zero byte$"):
             vantok.decrypt(b"AA\0A", 37)
         with self.assertRaises(TypeError):
             vantok.encrypt("text", 37)

@@ -63,9 +63,9 @@ while IFS='|' read -r sql message; do
     fi
 done <<'CASES'
 SELECT vantok_decrypt('x8RrtR5', 37)|Base64: Incorrect string format
-SELECT vantok_decrypt('x8RrtR5j', 38, 'CP949')|the deciphered text does not convert back (wrong key?)
-SELECT vantok_decrypt('x8RrtR5j', 37)|the deciphered text is not UTF-8 (wrong key?)
-SELECT vantok_encrypt('😀', 37, 'CP949')|cannot be converted from UTF-8 to CP949
+SELECT vantok_decrypt('x8RrtR5j', 38, 'CP949')|the result's incomplete character bytes 9B at byte 6 cannot be converted from CP949 to UTF-8 (wrong key?)
+SELECT vantok_decrypt('x8RrtR5j', 37)|the result is not valid UTF-8 (wrong key?)
+SELECT vantok_encrypt('😀', 37, 'CP949')|character "😀" (bytes F0 9F 98 80) at byte 1 cannot be converted from UTF-8 to CP949
 SELECT vantok_encrypt('a', 37, 'NO-SUCH-SET')|no conversion from character set
 SELECT vantok_encrypt('a', 'abc')|the key must be an integer
 SELECT vantok_encrypt('a', 4294967296)|is not a 32-bit integer

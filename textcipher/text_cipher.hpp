@@ -1,11 +1,12 @@
-// What the SQLite and PostgreSQL functions share: enciphering a database
+// The text cipher over character sets, for every front end: enciphering a
 // text, with or without converting it to another character set first, and
-// deciphering a cipher text back into a database text or into bytes. Every
-// failure a caller can cause comes back as a message; only running out of
-// memory (std::bad_alloc) and a text too long to encode (std::length_error)
-// are thrown.
-#ifndef VANTOK_SQL_TEXT_HPP
-#define VANTOK_SQL_TEXT_HPP
+// deciphering a cipher text back into a text or into bytes, a long text in
+// steps (the database functions) or many short ones at once (RecordCipher,
+// the tool's records). Every failure a caller can cause comes back as a
+// Failure (failure.hpp); only running out of memory (std::bad_alloc) and a
+// text too long to encode (std::length_error) are thrown.
+#ifndef VANTOK_TEXT_CIPHER_HPP
+#define VANTOK_TEXT_CIPHER_HPP
 
 #include <cstdint>
 #include <optional>
@@ -13,11 +14,15 @@
 #include <string_view>
 
 #include "charset_converter.hpp"
+#include "failure.hpp"
 
-namespace vantok::sql {
+namespace vantok::text {
+
+enum class Direction { Encrypt, Decrypt };
 
 // The character set texts are enciphered in, with the conversions between it
-// and the character set the database hands texts over in.
+// and the character set texts are handed over in (the database's, the
+// locale's).
 class CipherCharset {
 public:
     // Throws std::runtime_error, saying why, when the name is empty or has
@@ -27,7 +32,7 @@ public:
     // names a set that encodes text with zero bytes (UTF-16, UTF-32, ...)
     // or does not encode ASCII as its own single bytes (EBCDIC, UTF-7,
     // ISO-2022-KR, ...).
-    CipherCharset(const std::string& name, const std::string& databaseCharset);
+    CipherCharset(const std::string& name, const std::string& textCharset);
 
     const std::string& Name() const { return toCipher_.To(); }
 
@@ -38,17 +43,6 @@ public:
 private:
     CharsetConverter toCipher_;
     CharsetConverter fromCipher_;
-};
-
-// Why a text could not be enciphered or deciphered.
-struct Failure {
-    enum class Kind {
-        Format,         // a cipher text's length is not a multiple of 4
-        ZeroByte,       // a text (to encipher, or deciphered) holds a zero byte
-        Unconvertible,  // a character does not convert to or from the charset
-    };
-    Kind kind;
-    std::string message;
 };
 
 // Encrypt and Decrypt as jobs done in steps, so that a caller can stop
@@ -73,7 +67,7 @@ public:
     std::string& Result() { return result_; }
 
 protected:
-    bool Fail(Failure::Kind kind, std::string message);
+    bool Fail(Failure failure);
 
     std::optional<Failure> failure_;
     std::string result_;
@@ -137,11 +131,11 @@ std::optional<Failure> Encrypt(std::string_view text, std::int32_t key, CipherCh
 // why that could not be done: the library's "Base64: Incorrect string
 // format" for a length that is not a multiple of 4, or, for a text, a zero
 // byte or bytes that do not convert back from `charset` (a wrong key, in
-// general). Without a charset, checking the text against the database's own
-// encoding is the caller's job.
+// general). Without a charset, checking the text against the caller's own
+// encoding is the caller's job (ResultNotIn words its failure).
 std::optional<Failure> Decrypt(std::string_view cipherText, std::int32_t key, Form form,
                                CipherCharset* charset, std::string& result);
 
-}  // namespace vantok::sql
+}  // namespace vantok::text
 
-#endif  // VANTOK_SQL_TEXT_HPP
+#endif  // VANTOK_TEXT_CIPHER_HPP

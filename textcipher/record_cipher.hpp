@@ -1,8 +1,9 @@
-// Turns one record of text (a line, a zero-terminated record or a CSV field)
-// into its result, in either direction, with the character set conversions
-// around the library's byte-for-byte cipher.
-#ifndef VANTOK_CLI_RECORD_CIPHER_HPP
-#define VANTOK_CLI_RECORD_CIPHER_HPP
+// Turns short texts, records (the tool's lines, zero-terminated records or
+// CSV fields), into their results, in either direction, with the character
+// set conversions around the library's byte-for-byte cipher; many at once
+// through the library's batch calls.
+#ifndef VANTOK_TEXT_RECORD_CIPHER_HPP
+#define VANTOK_TEXT_RECORD_CIPHER_HPP
 
 #include <cstdint>
 #include <memory>
@@ -13,9 +14,10 @@
 #include <utility>
 #include <vector>
 
-#include "charset_converter.hpp"
+#include "failure.hpp"
+#include "text_cipher.hpp"
 
-enum class Direction { Encrypt, Decrypt };
+namespace vantok::text {
 
 class RecordCipher {
 public:
@@ -25,21 +27,21 @@ public:
     // each record is one line: encrypt refuses a text, and decrypt a result,
     // that holds a line break or ends with a CR. Throws
     // std::runtime_error when the cipher character set cannot carry texts
-    // whole (CheckCipherCharset) or iconv cannot convert between the two.
+    // whole (CipherCharset) or iconv cannot convert between the two.
     RecordCipher(Direction direction, std::int32_t key, const std::string& textCharset,
                  const std::optional<std::string>& cipherCharset, bool lineBreaksEndRecords);
 
     // Converts one record into `result`. Returns nothing on success, else
     // why the record failed.
-    std::optional<std::string> Run(std::string_view record, std::string& result);
+    std::optional<Failure> Run(std::string_view record, std::string& result);
 
     // The results of RunBatch: result i is bytes[offsets[i], offsets[i + 1]).
     // `failures` names the records that failed, by index in ascending order,
-    // with the message Run would give; their results mean nothing.
+    // with the failure Run would give; their results mean nothing.
     struct BatchResults {
         std::string bytes;
         std::vector<std::size_t> offsets;
-        std::vector<std::pair<std::size_t, std::string>> failures;
+        std::vector<std::pair<std::size_t, Failure>> failures;
     };
 
     // Converts many records at once, each exactly as Run would. Short
@@ -54,15 +56,16 @@ private:
     Direction direction_;
     std::int32_t key_;
     bool lineBreaksEndRecords_;
-    std::unique_ptr<CharsetConverter> toCipher_;    // text charset -> cipher charset
-    std::unique_ptr<CharsetConverter> fromCipher_;  // cipher charset -> text charset
+    std::unique_ptr<CipherCharset> charset_;  // none: bytes pass untouched
     // The batch's scratch space, kept from batch to batch.
     std::vector<std::string_view> views_;
     std::vector<std::size_t> scratchOffsets_;
     std::vector<std::uint8_t> refused_;
     std::string converted_;
-    std::vector<std::pair<std::size_t, std::string>> failures_;
+    std::vector<std::pair<std::size_t, Failure>> failures_;
     BatchResults single_;  // Run's batch of one
 };
 
-#endif  // VANTOK_CLI_RECORD_CIPHER_HPP
+}  // namespace vantok::text
+
+#endif  // VANTOK_TEXT_RECORD_CIPHER_HPP

@@ -1,4 +1,4 @@
-#include "sql_text.hpp"
+#include "text_cipher.hpp"
 
 #include <span>
 #include <vantok/exception.hpp>
@@ -8,7 +8,7 @@
 
 #include "text_pieces.hpp"
 
-namespace vantok::sql {
+namespace vantok::text {
 namespace {
 
 const std::string& Checked(const std::string& name, const std::string& from) {
@@ -27,11 +27,11 @@ std::optional<Failure> RunToEnd(Job& job, std::string& result) {
 
 }  // namespace
 
-CipherCharset::CipherCharset(const std::string& name, const std::string& databaseCharset)
-    : toCipher_(Checked(name, databaseCharset), databaseCharset), fromCipher_(databaseCharset, name) {}
+CipherCharset::CipherCharset(const std::string& name, const std::string& textCharset)
+    : toCipher_(Checked(name, textCharset), textCharset), fromCipher_(textCharset, name) {}
 
-bool Job::Fail(Failure::Kind kind, std::string message) {
-    failure_ = Failure{kind, std::move(message)};
+bool Job::Fail(Failure failure) {
+    failure_ = std::move(failure);
     return false;
 }
 
@@ -49,8 +49,7 @@ bool EncryptJob::Step() {
     switch (stage_) {
         case Stage::CheckZeroBytes:
             if (PieceHasZeroByte(text_, done_)) {
-                return Fail(Failure::Kind::ZeroByte,
-                            "the value holds a zero byte, and a text ends at its first zero byte");
+                return Fail(ZeroByteIn("text"));
             }
             if (done_ < text_.size()) return true;
             if (charset_ == nullptr) {
@@ -63,7 +62,7 @@ bool EncryptJob::Step() {
             return true;
         case Stage::Convert:
             if (auto error = ConvertPiece(charset_->ToCipher(), text_, done_, converted_)) {
-                return Fail(Failure::Kind::Unconvertible, *error);
+                return Fail(TextNotConverted(std::move(*error)));
             }
             if (done_ < text_.size()) return true;
             StartEnciphering(converted_);
@@ -101,16 +100,15 @@ bool DecryptJob::Step() {
         case Stage::Decipher:
             try {
                 plain_ = DecryptBytes(cipherText_, key_);
-            } catch (const Exception& e) {
-                return Fail(Failure::Kind::Format, e.what());
+            } catch (const Exception&) {
+                return Fail(IncorrectFormat());
             }
             if (form_ == Form::Bytes) return Finish();
             stage_ = Stage::CheckZeroBytes;
             return true;
         case Stage::CheckZeroBytes:
             if (PieceHasZeroByte(plain_, done_)) {
-                return Fail(Failure::Kind::ZeroByte,
-                            "the deciphered text holds a zero byte, so it is no text (wrong key?)");
+                return Fail(ZeroByteInResult());
             }
             if (done_ < plain_.size()) return true;
             if (charset_ == nullptr) return Finish();
@@ -120,8 +118,7 @@ bool DecryptJob::Step() {
             return true;
         case Stage::Convert:
             if (auto error = ConvertPiece(charset_->FromCipher(), plain_, done_, result_)) {
-                return Fail(Failure::Kind::Unconvertible,
-                            "the deciphered text does not convert back (wrong key?): " + *error);
+                return Fail(ResultNotConverted(*error));
             }
             if (done_ < plain_.size()) return true;
             plain_ = std::string();
@@ -145,4 +142,4 @@ std::optional<Failure> Decrypt(std::string_view cipherText, std::int32_t key, Fo
     return RunToEnd(job, result);
 }
 
-}  // namespace vantok::sql
+}  // namespace vantok::text

@@ -1,8 +1,8 @@
-// The database functions' work on a text a piece at a time, so that a job
+// The text cipher's work on a long text a piece at a time, so that a job
 // can stop between pieces: looking for a zero byte and converting between
 // character sets. A piece is a few milliseconds' work at most.
-#ifndef VANTOK_SQL_TEXT_PIECES_HPP
-#define VANTOK_SQL_TEXT_PIECES_HPP
+#ifndef VANTOK_TEXT_PIECES_HPP
+#define VANTOK_TEXT_PIECES_HPP
 
 #include <cstddef>
 #include <optional>
@@ -11,7 +11,7 @@
 
 #include "charset_converter.hpp"
 
-namespace vantok::sql {
+namespace vantok::text {
 
 // Bytes in a piece: ~5 ms of enciphering, ~10 ms of conversion. A multiple
 // of 3, so that the Base64 texts of enciphered pieces follow each other.
@@ -25,11 +25,10 @@ bool PieceHasZeroByte(std::string_view text, std::size_t& done);
 // restarted for `text` and has converted the pieces before, and appends it
 // to `out`. `done` moves past what converted: a character the piece ends
 // inside waits for the next one. Returns why the text does not convert, at
-// a byte counted from its start: "character at byte 7 (bytes F0 9F 98 80)
-// cannot be converted from UTF-8 to CP949".
+// a byte counted from its start (CharacterNotConverted).
 std::optional<std::string> ConvertPiece(CharsetConverter& converter, std::string_view text, std::size_t& done,
                                         std::string& out);
 
-}  // namespace vantok::sql
+}  // namespace vantok::text
 
-#endif  // VANTOK_SQL_TEXT_PIECES_HPP
+#endif  // VANTOK_TEXT_PIECES_HPP

@@ -1,0 +1,277 @@
+#include "options.hpp"
+
+#include <charconv>
+#include <cstring>
+#include <string_view>
+
+#include <vantok/core/key.hpp>
+
+#include "usage.hpp"
+#include "vantok_version.h"
+
+namespace {
+
+constexpr const char* Usage =
+    "Usage: vantok encrypt --key N [OPTION...] [FILE...]\n"
+    "       vantok decrypt --key N [OPTION...] [FILE...]\n"
+    "       vantok find-key [--charset NAME|raw] [--top N] [--known TEXT] [--json] [FILE...]\n"
+    "\n"
+    "Encrypts texts into Vantok cipher texts (Base64) or decrypts them again.\n"
+    "Reads the FILEs, or standard input when there are none or a FILE is \"-\",\n"
+    "and converts each record: each line (the default), each zero-terminated\n"
+    "record (--null), or the chosen columns of CSV files (--csv).\n"
+    "find-key tries every key on cipher texts whose key is lost ('vantok find-key\n"
+    "--help' tells more).\n"
+    "\n"
+    "WARNING: Vantok is a legacy format, not cryptography. Its 16-bit key can be\n"
+    "found by trying all 65536 keys. Do not use it to protect new secrets.\n"
+    "\n"
+    "  -k, --key N            the key: a 32-bit integer, of which the low 16 bits act\n"
+    "  -t, --text TEXT        convert TEXT (may be repeated), one result line each;\n"
+    "                         standard input is then not read\n"
+    "  -c, --charset CHARSET  the character set texts are enciphered in (default CP949,\n"
+    "                         as the Pellum window sends them); texts are converted\n"
+    "                         from and to the locale's character set. \"raw\" passes\n"
+    "                         bytes untouched. Character sets that encode text with\n"
+    "                         zero bytes (UTF-16, UTF-32, UCS-2) or ASCII not as its\n"
+    "                         own bytes (EBCDIC, UTF-7, ISO-2022-KR) and iconv\n"
+    "                         suffixes such as //IGNORE and //TRANSLIT are refused.\n"
+    "  -z, --null             records end with a zero byte, not a line break, as with\n"
+    "                         find -print0 and xargs -0: texts may hold line breaks\n"
+    "      --csv              read CSV (RFC 4180) and convert only the --column fields;\n"
+    "                         every other byte is written back unchanged\n"
+    "      --column COLUMN    with --csv: a column to convert, by its name in the\n"
+    "                         header or by its number from 1 (may be repeated)\n"
+    "      --no-header        with --csv: the first record is data, not a header;\n"
+    "                         columns are given by number\n"
+    "      --strict           stop at the first record that fails and write nothing\n"
+    "  -o, --output FILE      write to FILE instead of standard output (see below);\n"
+    "                         \"-\" is standard output\n"
+    "  -h, --help             show this help and exit\n"
+    "  -V, --version          show the version and exit\n"
+    "\n"
+    "A line ending in CR LF is read as the same line ending in LF, in both\n"
+    "directions, and its result ends in CR LF again.\n"
+    "\n"
+    "A record that fails (a cipher text whose length is not a multiple of 4, a\n"
+    "character the character set cannot hold, a result that cannot be shown) is\n"
+    "reported on standard error with where it stands, and the other records are\n"
+    "still converted. Its result is a line holding a single zero byte, which no\n"
+    "result can hold, so that output lines stay aligned with input lines (an\n"
+    "empty record with --null); with --csv the field keeps its original value.\n"
+    "\n"
+    "With --output, the results are written to an unnamed file in FILE's\n"
+    "folder, which replaces FILE only when every record converted: every input\n"
+    "read, every result written, no record failed. Otherwise (a record that\n"
+    "failed, an input that cannot be read, no space left, no memory, a signal)\n"
+    "the failures are reported, FILE is left as it was and no temporary file\n"
+    "stays. The replaced file keeps its mode, without set-user-ID and\n"
+    "set-group-ID bits, and its owner: another user's file, and one the user\n"
+    "may not write, are refused. A name for a descriptor vantok has open\n"
+    "(/dev/stdout, /dev/fd/N) is written to as it is, like \"-\"; so are a\n"
+    "device and a FIFO. A symbolic link is followed to the file it points to,\n"
+    "except a link to nothing, and, in a sticky folder anyone may write to\n"
+    "(such as /tmp), a link owned by neither the user nor the folder's owner.\n"
+    "\n"
+    "Example: decrypt the column \"name\" of a CSV export of a legacy table:\n"
+    "  vantok decrypt --key 37 --csv --column name -o customers.csv export.csv\n"
+    "\n"
+    "Exit status: 0 if every record converted, 1 if any record or input failed\n"
+    "or vantok stopped early, 2 for a usage error such as a bad key, or an\n"
+    "output FILE refused.\n";
+
+constexpr const char* FindKeyUsage =
+    "Usage: vantok find-key [--charset NAME|raw] [--top N] [--known TEXT] [--json] [FILE...]\n"
+    "\n"
+    "Finds the key of Vantok cipher texts whose key is lost: tries all 65536 keys\n"
+    "on the cipher texts, one per line of the FILEs (\"-\" or none: standard input),\n"
+    "all taken to share one key, and lists the keys whose plain text looks most\n"
+    "like text, best first, one a line: KEY<TAB>SCORE<TAB>PREVIEW. A higher score is\n"
+    "more plausible; the preview is the first text under that key, with control\n"
+    "characters, backslashes and bytes that do not convert written as escapes.\n"
+    "\n"
+    "That anyone holding a cipher text can do this is why the format must never\n"
+    "protect new secrets.\n"
+    "\n"
+    "  -c, --charset NAME  the character set the texts were enciphered in: CP949\n"
+    "                      (the default, as the Pellum window sends them), EUC-KR,\n"
+    "                      UTF-8, or raw for printable ASCII-like bytes\n"
+    "  -n, --top N         list the N best keys (default 5)\n"
+    "      --known TEXT    list only the keys under which the first text starts\n"
+    "                      with TEXT (given in the locale's character set)\n"
+    "      --json          write the result as one JSON object, in UTF-8; each\n"
+    "                      preview there has control characters as \\u escapes,\n"
+    "                      U+FFFD for each byte that is not text, and its plain\n"
+    "                      bytes in hex beside it (preview_hex)\n"
+    "  -h, --help          show this help and exit\n"
+    "\n"
+    "Lines whose length is not a multiple of 4 are reported and left out; empty\n"
+    "lines are skipped.\n"
+    "\n"
+    "Exit status: 0 if a plausible key was found, 1 if none was (the texts may not\n"
+    "be Vantok cipher texts) or the texts fit the other reading of the key step's\n"
+    "constants, or the input could not be read, 2 for a usage error or when no\n"
+    "cipher text is left.\n";
+
+// A column number from 1, or nothing when `text` is not one.
+std::optional<std::size_t> ParseColumnNumber(std::string_view text) {
+    std::size_t number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    return number;
+}
+
+enum { CsvOption = 256, ColumnOption, NoHeaderOption, StrictOption };
+
+constexpr option ToolOptionTable[] = {
+    {"key", required_argument, nullptr, 'k'},      {"charset", required_argument, nullptr, 'c'},
+    {"text", required_argument, nullptr, 't'},     {"output", required_argument, nullptr, 'o'},
+    {"null", no_argument, nullptr, 'z'},           {"csv", no_argument, nullptr, CsvOption},
+    {"column", required_argument, nullptr, ColumnOption},
+    {"no-header", no_argument, nullptr, NoHeaderOption},
+    {"strict", no_argument, nullptr, StrictOption},
+    {"help", no_argument, nullptr, 'h'},           {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+};
+
+constexpr option FindKeyOptionTable[] = {
+    {"charset", required_argument, nullptr, 'c'}, {"top", required_argument, nullptr, 'n'},
+    {"known", required_argument, nullptr, 'K'},   {"json", no_argument, nullptr, 'J'},
+    {"help", no_argument, nullptr, 'h'},          {nullptr, 0, nullptr, 0},
+};
+
+}  // namespace
+
+std::span<const option> ToolLongOptions() {
+    return std::span(ToolOptionTable).first(std::size(ToolOptionTable) - 1);
+}
+
+std::span<const option> FindKeyLongOptions() {
+    return std::span(FindKeyOptionTable).first(std::size(FindKeyOptionTable) - 1);
+}
+
+std::variant<ToolOptions, int> ParseToolOptions(int argc, char** argv) {
+    ToolOptions o;
+    o.charset = "CP949";
+    std::optional<std::int32_t> key;
+    ConversionOptions& options = o.conversion;
+    bool null = false;
+    bool csv = false;
+    opterr = 0;
+    for (int option; (option = getopt_long(argc, argv, ":k:c:t:o:zhV", ToolOptionTable, nullptr)) != -1;) {
+        switch (option) {
+            case 'k':
+                key = vantok::KeyFromText(optarg);
+                if (!key) return UsageError(std::string("invalid key '") + optarg + "': " + std::string(vantok::NotAKey));
+                break;
+            case 'c':
+                o.charset = std::strcmp(optarg, "raw") == 0 ? std::nullopt : std::optional<std::string>(optarg);
+                break;
+            case 't':
+                o.texts.emplace_back(optarg);
+                break;
+            case 'o':
+                o.outputPath = optarg;
+                break;
+            case 'z':
+                null = true;
+                break;
+            case CsvOption:
+                csv = true;
+                break;
+            case ColumnOption:
+                options.columns.emplace_back(optarg);
+                break;
+            case NoHeaderOption:
+                options.header = false;
+                break;
+            case StrictOption:
+                options.strict = true;
+                break;
+            case 'h':
+                return Show(Usage);
+            case 'V':
+                return Show("vantok " VANTOK_VERSION "\n");
+            case ':':
+                return UsageError(std::string("option '") + argv[optind - 1] + "' needs a value");
+            default:
+                return UsageError(std::string("unknown option '") + argv[optind - 1] + "'");
+        }
+    }
+    if (optind >= argc) return UsageError("no command: say encrypt, decrypt or find-key");
+    const std::string command = argv[optind++];
+    if (command == "find-key") return UsageError("find-key takes its options after it: vantok find-key [OPTION...]");
+    if (command != "encrypt" && command != "decrypt") return UsageError("unknown command '" + command + "'");
+    o.direction = command == "encrypt" ? vantok::text::Direction::Encrypt : vantok::text::Direction::Decrypt;
+    if (!key) return UsageError("no key: give one with --key N");
+    o.key = *key;
+    o.files.assign(argv + optind, argv + argc);
+
+    if (o.outputPath && o.outputPath->empty()) return UsageError("an empty output file name");
+    // "-" is standard output, as "-" among the inputs is standard input.
+    if (o.outputPath == "-") o.outputPath.reset();
+    if (null && csv) return UsageError("--null and --csv cannot be used together");
+    if (csv) {
+        options.mode = RecordMode::Csv;
+        if (options.columns.empty()) return UsageError("--csv needs at least one --column");
+        if (!o.texts.empty()) return UsageError("--text cannot be used with --csv");
+        for (const std::string& column : options.columns) {
+            const auto number = ParseColumnNumber(column);
+            if (number == 0) return UsageError("column numbers start at 1");
+            const bool digits = !column.empty() && column.find_first_not_of("0123456789") == std::string::npos;
+            if (digits && !number) return UsageError("column number '" + column + "' is too large");
+            if (!number && !options.header) {
+                return UsageError("column '" + column + "': with --no-header, columns are given by number");
+            }
+            if (column.empty()) return UsageError("an empty column name");
+        }
+    } else {
+        if (!options.columns.empty()) return UsageError("--column needs --csv");
+        if (!options.header) return UsageError("--no-header needs --csv");
+        if (null) options.mode = RecordMode::Null;
+    }
+    return o;
+}
+
+std::variant<FindKeyOptions, int> ParseFindKeyOptions(int argc, char** argv) {
+    FindKeyOptions o;
+    const auto usageError = [](const std::string& message) { return UsageError(message, FindKeyCommandName); };
+    optind = 1;
+    opterr = 0;
+    for (int option; (option = getopt_long(argc, argv, ":c:n:h", FindKeyOptionTable, nullptr)) != -1;) {
+        switch (option) {
+            case 'c': {
+                const auto model = vantok::TextModelNamed(optarg);
+                if (!model) {
+                    return usageError(std::string("find-key knows the text of CP949, EUC-KR, UTF-8 and raw bytes, not '") +
+                                      optarg + "'");
+                }
+                o.model = *model;
+                o.charset = *model == vantok::TextModel::Raw ? std::nullopt : std::optional<std::string>(optarg);
+                break;
+            }
+            case 'n': {
+                const char* end = optarg + std::strlen(optarg);
+                const auto [at, error] = std::from_chars(optarg, end, o.top);
+                if (error != std::errc{} || at != end || o.top == 0 || o.top > 65536) {
+                    return usageError(std::string("invalid --top '") + optarg + "': a count from 1 to 65536");
+                }
+                break;
+            }
+            case 'K':
+                o.known = optarg;
+                break;
+            case 'J':
+                o.json = true;
+                break;
+            case 'h':
+                return Show(FindKeyUsage);
+            case ':':
+                return usageError(std::string("option '") + argv[optind - 1] + "' needs a value");
+            default:
+                return usageError(std::string("unknown option '") + argv[optind - 1] + "'");
+        }
+    }
+    o.files.assign(argv + optind, argv + argc);
+    return o;
+}

@@ -15,8 +15,9 @@
 #include <variant>
 #include <vector>
 
+#include <vantok/core/find_keys.hpp>
+
 #include "conversion.hpp"
-#include "find_keys.hpp"
 #include "text_cipher.hpp"
 
 // `vantok encrypt` and `vantok decrypt`.

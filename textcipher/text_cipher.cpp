@@ -48,8 +48,9 @@ void EncryptJob::StartEnciphering(std::string_view plain) {
 bool EncryptJob::Step() {
     switch (stage_) {
         case Stage::CheckZeroBytes:
+            // A database value, a BLOB or a bytea as often as a text.
             if (PieceHasZeroByte(text_, done_)) {
-                return Fail(ZeroByteIn("text"));
+                return Fail(ZeroByteIn("value"));
             }
             if (done_ < text_.size()) return true;
             if (charset_ == nullptr) {

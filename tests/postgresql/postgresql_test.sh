@@ -184,11 +184,11 @@ SELECT vantok_decrypt('x8RrtR5', 37, 'CP949')|22P02|Base64: Incorrect string for
 SELECT vantok_decrypt('x8RrtR5j', 38, 'CP949')|22P05|the result's incomplete character bytes 9B at byte 6 cannot be converted from CP949 to UTF-8 (wrong key?)
 SELECT vantok_decrypt('x8RrtR5j', 37)|22021|the result is not valid UTF8 (wrong key?)
 SELECT vantok_decrypt('AAAA', 0)|22021|the result holds a zero byte, so it would be cut short (wrong key?)
-SELECT vantok_encrypt('\x610062'::bytea, 37)|22021|the text holds a zero byte, and a text ends at its first zero byte
+SELECT vantok_encrypt('\x610062'::bytea, 37)|22021|the value holds a zero byte, and a text ends at its first zero byte
 SELECT vantok_encrypt('😀', 37, 'CP949')|22P05|character "😀" (bytes F0 9F 98 80) at byte 1 cannot be converted from UTF-8 to CP949
 SELECT vantok_encrypt(concat(repeat('a', 5000000), '😀'), 37, 'CP949')|22P05|character "😀" (bytes F0 9F 98 80) at byte 5000001 cannot be converted from UTF-8 to CP949
 SELECT vantok_decrypt(vantok_encrypt(decode(concat(repeat('61', 5000000), 'b0'), 'hex'), 37), 37, 'CP949')|22P05|the result's incomplete character bytes B0 at byte 5000001 cannot be converted from CP949 to UTF-8 (wrong key?)
-SELECT vantok_encrypt(decode(concat(repeat('61', 5000000), '00'), 'hex'), 37)|22021|the text holds a zero byte, and a text ends at its first zero byte
+SELECT vantok_encrypt(decode(concat(repeat('61', 5000000), '00'), 'hex'), 37)|22021|the value holds a zero byte, and a text ends at its first zero byte
 SELECT vantok_encrypt('a', 37, 'NO-SUCH-SET')|22023|no conversion from character set
 SELECT vantok_encrypt('a', 37, 'CP949//IGNORE')|22023|character set 'CP949//IGNORE' refused
 SELECT vantok_encrypt('a', 37, 'UTF-16')|22023|character set 'UTF-16' refused

@@ -113,7 +113,8 @@ class VantokAsciiStrTest(unittest.TestCase):
         one_str_for_many = "^cipher_texts must be an iterable of bytes or str, not str$"
         cases = [
             (lambda: vantok.decrypt("AAA", 37), ValueError, "^Base64: Incorrect string format$"),
-            (lambda: vantok.decrypt("AA\0A", 37), ValueError, "^cipher text holds a zero byte$"),
+            (lambda: vantok.decrypt("AA\0A", 37), ValueError,
+             "^the cipher text holds a zero byte, and a text ends at its first zero byte$"),
             (lambda: vantok.decrypt_many("AAAA", 37), TypeError, one_str_for_many),
             (lambda: vantok.find_keys("AAAA"), TypeError, one_str_for_many),
             (lambda: vantok.encrypt("text", 37), TypeError, "^text must be bytes, not str$"),

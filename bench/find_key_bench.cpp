@@ -2,7 +2,8 @@
 // each instruction-set path, beside the bare cost of deciphering the same
 // text under all 65536 keys in vector lanes (no scoring, no rejection), and
 // the whole search of vantok find-key with the decimal reading of the key
-// step added. Medians of five runs.
+// step added, on one text and on many lines (texts made under either
+// reading of the key step). Medians of five runs.
 #include <benchmark/benchmark.h>
 
 #include <immintrin.h>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <vantok/core/find_keys.hpp>
@@ -18,6 +20,17 @@
 #include "key_register.hpp"
 
 namespace {
+
+// Enciphers `plain` under `key` with the register step of `step`.
+std::string Encipher(std::string_view plain, unsigned key, vantok::KeyStep step) {
+    std::string cipher(plain.size(), '\0');
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        const unsigned c = static_cast<unsigned char>(plain[i]) ^ (key >> 8);
+        cipher[i] = static_cast<char>(c);
+        key = ((key + c) * step.multiplier + step.increment) & 0xffff;
+    }
+    return cipher;
+}
 
 // A stored text of about `length` bytes: mixed Korean (code page 949) and
 // English, enciphered with key 4242.
@@ -28,14 +41,26 @@ std::string CipherText(std::size_t length) {
     std::string plain;
     while (plain.size() < length) plain += std::string(words[rng() % 10]) + ' ';
     plain.resize(length);
-    std::string cipher(length, '\0');
-    unsigned k = 4242;
-    for (std::size_t i = 0; i < length; ++i) {
-        const unsigned c = static_cast<unsigned char>(plain[i]) ^ (k >> 8);
-        cipher[i] = static_cast<char>(c);
-        k = ((k + c) * vantok::KeyMultiplier + vantok::KeyIncrement) & 0xffff;
+    return Encipher(plain, 4242, vantok::LibraryKeyStep);
+}
+
+// `count` lines as a table's column holds them: short mixed Korean (code
+// page 949) and English texts of 8 to 60 bytes, whole words, enciphered
+// with key 4242 under `step`.
+std::vector<std::string> CipherLines(std::size_t count, vantok::KeyStep step) {
+    const char* words[] = {"\xb0\xed\xb0\xb4", "\xc0\xcc\xb8\xa7", "customer", "order", "2023-03-15",
+                           "\xbc\xad\xbf\xef", "\xc1\xd6\xbc\xd2", "shipped", "total:", "\xb9\xf8\xc8\xa3",
+                           "\xb0\xe1\xc1\xa6", "Kim", "\xb9\xe8\xbc\xdb", "paid", "No.", "\xc8\xae\xc0\xce"};
+    std::mt19937 rng(2);
+    std::vector<std::string> lines;
+    lines.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t length = 8 + rng() % 53;
+        std::string plain = words[rng() % 16];
+        while (plain.size() < length) plain += std::string(" ") + words[rng() % 16];
+        lines.push_back(Encipher(plain, 4242, step));
     }
-    return cipher;
+    return lines;
 }
 
 void RankOnPath(benchmark::State& state, vantok::Path path) {
@@ -53,6 +78,20 @@ void RankOnPath(benchmark::State& state, vantok::Path path) {
 void SearchBothReadings(benchmark::State& state) {
     const std::vector<std::string> texts = {CipherText(static_cast<std::size_t>(state.range(0)))};
     for (auto _ : state) benchmark::DoNotOptimize(vantok::SearchKeys(texts, {}).keys.data());
+}
+
+// vantok find-key on many lines made under one key, range(1) telling which
+// reading of the key step made them: 0 the library's, 1 the decimal one.
+void SearchManyLines(benchmark::State& state) {
+    const bool decimal = state.range(1) != 0;
+    const std::vector<std::string> lines = CipherLines(static_cast<std::size_t>(state.range(0)),
+                                                       decimal ? vantok::DecimalKeyStep : vantok::LibraryKeyStep);
+    for (auto _ : state) {
+        const vantok::KeySearch search = vantok::SearchKeys(lines, {});
+        const bool right = decimal ? search.decimalReading && search.decimalReading->key == 4242
+                                   : !search.keys.empty() && search.keys.front().key == 4242;
+        if (!right) state.SkipWithError("wrong key");
+    }
 }
 
 // The bare loop: 65536 keys deciphering the text in 16-bit lanes, 32 keys
@@ -107,6 +146,10 @@ int main(int argc, char** argv) {
     }
     benchmark::RegisterBenchmark("FindKey/with-decimal-reading", SearchBothReadings)
         ->Arg(64)->Arg(1024)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("FindKey/many-lines", SearchManyLines)
+        ->ArgNames({"lines", "decimal"})
+        ->Args({100'000, 0})->Args({100'000, 1})->Args({1'000'000, 0})->Args({1'000'000, 1})
+        ->Unit(benchmark::kMillisecond);
     if (vantok::IsSupported(vantok::Path::Avx512)) {
         benchmark::RegisterBenchmark("BareAllKeys/avx512", BareAllKeysAvx512)
             ->Arg(64)->Arg(1024)->Unit(benchmark::kMicrosecond);

@@ -1,71 +1,29 @@
 #!/usr/bin/env bash
-# The PostgreSQL extension in a real PostgreSQL server of the test's own.
-#
-# PostgreSQL 15 finds extensions only in its share folder, which it places
-# relative to its own program file. So the test installs the extension with
-# DESTDIR into a staging folder, mirrors the server's folders there (links to
-# the system's files, copies of the three programs, whose location decides
-# where the server looks), and runs that copy: nothing is installed into the
-# system's folders. The server runs as an unprivileged user (nobody) when the
-# test runs as root, on a Unix socket in the temporary folder, with no TCP
-# port, and is stopped when the test ends, however it ends.
+# The PostgreSQL extension in a real PostgreSQL server of the test's own
+# (test_servers.sh), stopped when the test ends, however it ends.
 #   postgresql_test.sh PG_CONFIG BUILD_DIR VANTOK
 set -euo pipefail
 pg_config=$1
 build_dir=$2
 vantok=$3
 
+fail() { echo "FAIL: $*" >&2; exit 1; }
 work=$(mktemp -d)
-server_started=
-as_server_user=()
+source "$(dirname "$0")/test_servers.sh"
 cleanup() {
-    if [ -n "$server_started" ]; then
-        "${as_server_user[@]}" "$stage$bindir/pg_ctl" stop -D "$work/data" -m immediate -s || true
-    fi
+    stop_servers
     rm -rf "$work"
 }
 trap cleanup EXIT
-chmod 755 "$work"
 
-bindir=$("$pg_config" --bindir)
-pkglibdir=$("$pg_config" --pkglibdir)
-sharedir=$("$pg_config" --sharedir)
-stage=$work/stage
-
-DESTDIR=$stage cmake --install "$build_dir" --component postgresql >/dev/null
-for file in vantok.so; do [ -f "$stage$pkglibdir/$file" ] || { echo "FAIL: not installed: $pkglibdir/$file" >&2; exit 1; }; done
-for file in vantok.control vantok--1.0.sql; do
-    [ -f "$stage$sharedir/extension/$file" ] || { echo "FAIL: not installed: $sharedir/extension/$file" >&2; exit 1; }
-done
-mkdir -p "$stage$bindir"
-cp "$bindir/postgres" "$bindir/initdb" "$bindir/pg_ctl" "$stage$bindir/"
-link_missing() {  # from-folder to-folder: links each entry not already there
-    for entry in "$1"/*; do
-        [ -e "$2/$(basename "$entry")" ] || ln -s "$entry" "$2/"
-    done
-}
-link_missing "$pkglibdir" "$stage$pkglibdir"
-link_missing "$sharedir" "$stage$sharedir"
-link_missing "$sharedir/extension" "$stage$sharedir/extension"
-
-if [ "$(id -u)" -eq 0 ]; then
-    as_server_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups --inh-caps=-all)
-    chown nobody:nogroup "$work"
-fi
-socket=$work
-"${as_server_user[@]}" "$stage$bindir/initdb" -D "$work/data" -U postgres --auth=trust \
-    --encoding=UTF8 --locale=C.UTF-8 >"$work/initdb.log" 2>&1 || {
-    echo "FAIL: initdb did not run:" >&2; cat "$work/initdb.log" >&2; exit 1; }
-server_started=yes
-"${as_server_user[@]}" "$stage$bindir/pg_ctl" start -D "$work/data" -w -t 60 -l "$work/server.log" \
-    -o "-c listen_addresses= -k $socket -c max_worker_processes=4 -c max_parallel_workers=2" >/dev/null || {
-    echo "FAIL: the PostgreSQL server did not start:" >&2; cat "$work/server.log" >&2; exit 1; }
+stage_postgresql
+start_server main -c max_worker_processes=4 -c max_parallel_workers=2
+socket=$work/main
 
 psql_as() {  # user, psql's arguments
     PGCLIENTENCODING=UTF8 command psql -X -q -At -v ON_ERROR_STOP=1 -h "$socket" -U "$@"
 }
 psql() { psql_as postgres "$@"; }
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 psql -d postgres -c "CREATE EXTENSION vantok"
 
@@ -83,6 +41,30 @@ as_owner=$(psql_as shopkeeper -d shop -c "SELECT rolsuper FROM pg_roles WHERE ro
 markings=$(psql -d postgres -c "SELECT DISTINCT provolatile::text || proisstrict::text || proparallel::text || count(*) OVER ()
                                 FROM pg_proc WHERE proname IN ('vantok_encrypt', 'vantok_decrypt')")
 [ "$markings" = "itrues6" ] || fail "markings of the six functions: $markings"
+
+# Every form costs the planner 100 operators, in a new installation and in
+# one of version 1.0 updated in place; version 1.0 left them at 1.
+costs() {  # database: the functions' distinct costs and their count
+    psql -d "$1" -c "SELECT string_agg(DISTINCT procost::text, ',') || ' ' || count(*) FROM pg_proc
+                     WHERE proname IN ('vantok_encrypt', 'vantok_decrypt')"
+}
+[ "$(costs postgres)" = "100 6" ] || fail "costs of a new installation: $(costs postgres)"
+psql -d postgres -c "CREATE DATABASE updated"
+psql -d updated -c "CREATE EXTENSION vantok VERSION '1.0'"
+[ "$(costs updated)" = "1 6" ] || fail "costs of version 1.0: $(costs updated)"
+psql -d updated -c "ALTER EXTENSION vantok UPDATE"
+version=$(psql -d updated -c "SELECT extversion FROM pg_extension WHERE extname = 'vantok'")
+[ "$version" = 1.1 ] || fail "ALTER EXTENSION vantok UPDATE gave version $version"
+[ "$(costs updated)" = "100 6" ] || fail "costs after the update from 1.0: $(costs updated)"
+
+# At default settings (two workers a Gather), the planner deciphers a
+# million rows in parallel workers. Only the plan is asked for, so the
+# table holds any cipher texts of about the usual length.
+psql -d postgres -c "CREATE TABLE million AS SELECT repeat('x8RrtR5j', 1 + i % 5) AS c FROM generate_series(1, 1000000) AS i" \
+    -c "ANALYZE million"
+plan=$(psql -d postgres -c "EXPLAIN CREATE TABLE million_plain AS SELECT vantok_decrypt(c, 37, 'CP949') FROM million")
+grep -q "^Gather" <<<"$plan" && grep -q "Workers Planned: 2" <<<"$plan" && grep -q "Parallel Seq Scan on million" <<<"$plan" ||
+    fail "deciphering a million rows is planned without two parallel workers: $plan"
 
 # 20,000 rows of Korean and English, enciphered by the extension and, for
 # comparison, by the vantok tool, which calls the library.

@@ -6,11 +6,13 @@
 // weighing more than rare ones. That anyone can do this is why the format
 // must never protect new secrets.
 //
-// How: an all-keys scan per instruction set (key_scan.hpp) deciphers each
-// text under all 65536 keys side by side and drops a key as soon as its
-// plain bytes hold control bytes or bytes the character set never uses;
-// the few keys left are scored byte by byte with the full text model here.
-// Every path ranks alike; the scalar one is the reference.
+// How: an all-keys scan per instruction set (key_scan.hpp) deciphers the
+// longest text under all 65536 keys side by side and drops a key as soon as
+// its plain bytes hold control bytes or bytes the character set never uses;
+// every other text is deciphered under the keys left alone, which drops the
+// same keys the all-keys scan of that text would, and the few keys left at
+// the end are scored byte by byte with the full text model here. Every path
+// ranks alike; the scalar one is the reference.
 //
 // None of this is exported from libVantok.so: it is part of the internal
 // core, linked into the vantok tool and available to other front ends.

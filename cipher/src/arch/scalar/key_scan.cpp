@@ -14,8 +14,7 @@ std::size_t ScanKeys(const std::uint8_t* cipher, std::size_t n, const KeyScanTab
         for (std::size_t i = 0; i < n && alive; ++i) {
             penalty += table.penalty[(cipher[i] ^ (k >> 8)) & 0xff];
             k = ((k + cipher[i]) * table.multiplier + table.increment) & 0xffff;
-            const bool checkpoint = (i + 1) % KeyScanSpan == 0 || i + 1 == n;
-            if (checkpoint && penalty < table.floor) alive = false;
+            if (DroppedAt(penalty, i + 1, n, table)) alive = false;
         }
         if (!alive) continue;
         buffers.keys[count] = static_cast<std::uint16_t>(key);

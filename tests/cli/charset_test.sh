@@ -10,19 +10,7 @@ vantok=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export LC_ALL=C.UTF-8
-passed=0
-failed=0
-
-check() {  # name command...: the command must succeed
-    local name=$1
-    shift
-    if "$@"; then
-        passed=$((passed + 1))
-    else
-        failed=$((failed + 1))
-        echo "FAIL: $name" >&2
-    fi
-}
+source "$(dirname "$0")/checks.sh"
 
 not_ascii="refused: it does not encode the ASCII characters, line breaks and the zero byte among them, as their own single bytes"
 zero_bytes="refused: it encodes text with zero bytes, and a text ends at its first zero byte"
@@ -67,5 +55,4 @@ CP1252 café €5
 ISO-8859-1 café
 CASES
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+report

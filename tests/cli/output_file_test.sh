@@ -17,19 +17,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export LC_ALL=C.UTF-8
 ulimit -c 0  # the signals that dump core must leave no core file among the files checked
-passed=0
-failed=0
-
-check() {  # name command...: the command must succeed
-    local name=$1
-    shift
-    if "$@"; then
-        passed=$((passed + 1))
-    else
-        failed=$((failed + 1))
-        echo "FAIL: $name" >&2
-    fi
-}
+source "$(dirname "$0")/checks.sh"
 
 skip() {
     echo "skipped: $*"
@@ -357,5 +345,4 @@ case $part in
     durability) durability ;;
     *) echo "unknown part '$part'" >&2; exit 2 ;;
 esac
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+report

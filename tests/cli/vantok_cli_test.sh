@@ -9,19 +9,7 @@ vantok=$prefix/bin/vantok
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export LC_ALL=C.UTF-8
-passed=0
-failed=0
-
-check() {  # name command...: the command must succeed
-    local name=$1
-    shift
-    if "$@"; then
-        passed=$((passed + 1))
-    else
-        failed=$((failed + 1))
-        echo "FAIL: $name" >&2
-    fi
-}
+source "$(dirname "$0")/checks.sh"
 
 # Texts given with --text: one result line each.
 check "texts" test "$("$vantok" encrypt --key 37 --text "Hello, world" -t 한국어)" = $'SLbnft5SUxrFrg9/\nx8RrtR5j'
@@ -587,5 +575,4 @@ check "long line: its known cipher text" test "$(sha256sum <"$work/long.enc")" =
     "8bede6aece20e7f4b91f2a97b8a44c9ac4740ea50af2ae7bc7874969eb20254f  -"
 check "long line: decrypts whole" cmp -s <("$vantok" decrypt -k 37 <"$work/long.enc") "$work/long"
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+report

@@ -9,8 +9,9 @@
 #include "csv.hpp"
 #include "record_reader.hpp"
 
-Conversion::Conversion(vantok::text::RecordCipher& cipher, Output& output, ConversionOptions options)
-    : cipher_(cipher), output_(output), options_(std::move(options)) {}
+Conversion::Conversion(vantok::text::RecordCipher& cipher, Output& output, ConversionOptions options,
+                       Progress& progress)
+    : cipher_(cipher), output_(output), options_(std::move(options)), progress_(progress) {}
 
 std::string Conversion::Where(const std::string& name, const std::string& position) {
     return name.empty() ? position : name + ": " + position;
@@ -119,7 +120,9 @@ void Conversion::RunBatch(const std::string& name) {
     // Results and failures in record order, as one record at a time would
     // give them; a strict run stops at its first failure.
     auto failure = results_.failures.begin();
+    std::uint64_t bytes = 0;
     for (std::size_t i = 0; i < batch_.size() && GoingOn(); ++i) {
+        bytes += batch_[i].text.size() + 1 + (batch_[i].crlf ? 1 : 0);
         if (failure != results_.failures.end() && failure->first == i) {
             ReportFailure(Where(name, (lines ? "line " : "record ") + std::to_string(batch_[i].number)),
                           Why(failure->second));
@@ -134,6 +137,7 @@ void Conversion::RunBatch(const std::string& name) {
         if (batch_[i].crlf) output_.Put('\r');
         output_.Put(lines ? '\n' : '\0');
     }
+    progress_.Advance(batch_.size(), bytes);
     batch_.clear();
 }
 
@@ -213,6 +217,7 @@ void Conversion::Csv(int fd, const std::string& name) {
             }
             CsvRecord(record_, *columns, number, name);
             output_.Write(lineBreak);
+            progress_.Advance(1, record_.size() + lineBreak.size());
         } catch (const std::bad_alloc&) {
             std::cerr << "vantok: " << Where(name, "record " + std::to_string(number))
                       << ": out of memory; stopped here\n";

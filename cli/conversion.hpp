@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "output.hpp"
+#include "progress.hpp"
 #include "record_cipher.hpp"
 
 enum class RecordMode {
@@ -30,7 +31,8 @@ struct ConversionOptions {
 
 class Conversion {
 public:
-    Conversion(vantok::text::RecordCipher& cipher, Output& output, ConversionOptions options);
+    // `progress` counts the records as they are converted.
+    Conversion(vantok::text::RecordCipher& cipher, Output& output, ConversionOptions options, Progress& progress);
 
     // Converts a text given on the command line, the `number`th of them.
     void Text(std::string_view text, std::size_t number);
@@ -80,6 +82,7 @@ private:
     vantok::text::RecordCipher& cipher_;
     Output& output_;
     ConversionOptions options_;
+    Progress& progress_;
     std::string result_;
     std::string record_;
     // Records read but not yet converted, with their numbers and whether

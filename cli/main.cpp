@@ -35,6 +35,7 @@ void HoldClosedStandardStreams() {
 int main(int argc, char** argv) {
     HoldClosedStandardStreams();
     if (argc > 1 && std::strcmp(argv[1], "find-key") == 0) return FindKeyCommand(argc - 1, argv + 1);
+    if (argc > 1 && std::strcmp(argv[1], "help") == 0) return HelpCommand(argc - 1, argv + 1);
     auto options = ParseToolOptions(argc, argv);
     if (const int* status = std::get_if<int>(&options)) return *status;
     return RunConversion(std::get<ToolOptions>(options));

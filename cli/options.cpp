@@ -11,20 +11,42 @@
 
 namespace {
 
-constexpr const char* Usage =
-    "Usage: vantok encrypt --key N [OPTION...] [FILE...]\n"
-    "       vantok decrypt --key N [OPTION...] [FILE...]\n"
-    "       vantok find-key [--charset NAME|raw] [--top N] [--known TEXT] [--json] [FILE...]\n"
+constexpr const char* Warning =
+    "WARNING: Vantok is a legacy format, not cryptography. Its 16-bit key can be\n"
+    "found by trying all 65536 keys. Do not use it to protect new secrets.\n";
+
+constexpr const char* ToolUsageHead =
+    "Usage: vantok COMMAND [OPTION...] [FILE...]\n"
     "\n"
-    "Encrypts texts into Vantok cipher texts (Base64) or decrypts them again.\n"
+    "Encrypts texts into Vantok cipher texts (Base64), decrypts them again, and\n"
+    "finds the key of cipher texts whose key is lost.\n"
+    "\n"
+    "Commands:\n"
+    "  encrypt   encipher each record of the FILEs or standard input: each line,\n"
+    "            each zero-terminated record, or the chosen columns of CSV files\n"
+    "  decrypt   decipher each record back into its text\n"
+    "  find-key  try every key on cipher texts whose key is lost\n"
+    "  help      show a command's help: vantok help COMMAND\n"
+    "\n";
+
+constexpr const char* ToolUsageTail =
+    "\n"
+    "  -h, --help     show this help and exit; 'vantok COMMAND --help' or 'vantok\n"
+    "                 help COMMAND' shows a command's options\n"
+    "  -V, --version  show the version and exit\n"
+    "\n"
+    "Example: decrypt the column \"name\" of a CSV export of a legacy table:\n"
+    "  vantok decrypt --key 37 --csv --column name -o customers.csv export.csv\n";
+
+// encrypt's and decrypt's help after their usage line: the two take the
+// same options.
+constexpr const char* ConversionUsageBody =
+    "\n"
     "Reads the FILEs, or standard input when there are none or a FILE is \"-\",\n"
     "and converts each record: each line (the default), each zero-terminated\n"
     "record (--null), or the chosen columns of CSV files (--csv).\n"
-    "find-key tries every key on cipher texts whose key is lost ('vantok find-key\n"
-    "--help' tells more).\n"
     "\n"
-    "WARNING: Vantok is a legacy format, not cryptography. Its 16-bit key can be\n"
-    "found by trying all 65536 keys. Do not use it to protect new secrets.\n"
+    "%WARNING%"
     "\n"
     "  -k, --key N            the key: a 32-bit integer, of which the low 16 bits act\n"
     "  -t, --text TEXT        convert TEXT (may be repeated), one result line each;\n"
@@ -47,6 +69,8 @@ constexpr const char* Usage =
     "      --strict           stop at the first record that fails and write nothing\n"
     "  -o, --output FILE      write to FILE instead of standard output (see below);\n"
     "                         \"-\" is standard output\n"
+    "  -q, --quiet            show no progress (shown on standard error when it is a\n"
+    "                         terminal and a run lasts more than a second)\n"
     "  -h, --help             show this help and exit\n"
     "  -V, --version          show the version and exit\n"
     "\n"
@@ -103,6 +127,8 @@ constexpr const char* FindKeyUsage =
     "                      preview there has control characters as \\u escapes,\n"
     "                      U+FFFD for each byte that is not text, and its plain\n"
     "                      bytes in hex beside it (preview_hex)\n"
+    "  -q, --quiet         show no progress (shown on standard error when it is a\n"
+    "                      terminal and a search lasts more than a second)\n"
     "  -h, --help          show this help and exit\n"
     "\n"
     "Lines whose length is not a multiple of 4 are reported and left out; empty\n"
@@ -121,6 +147,16 @@ std::optional<std::size_t> ParseColumnNumber(std::string_view text) {
     return number;
 }
 
+// The help of encrypt or decrypt.
+std::string ConversionUsage(std::string_view command) {
+    std::string text = "Usage: vantok " + std::string(command) + " --key N [OPTION...] [FILE...]\n\n";
+    text += command == "encrypt" ? "Encrypts texts into Vantok cipher texts (Base64).\n"
+                                 : "Decrypts Vantok cipher texts (Base64) back into texts.\n";
+    std::string body = ConversionUsageBody;
+    body.replace(body.find("%WARNING%"), std::strlen("%WARNING%"), Warning);
+    return text + body;
+}
+
 enum { CsvOption = 256, ColumnOption, NoHeaderOption, StrictOption };
 
 constexpr option ToolOptionTable[] = {
@@ -130,14 +166,15 @@ constexpr option ToolOptionTable[] = {
     {"column", required_argument, nullptr, ColumnOption},
     {"no-header", no_argument, nullptr, NoHeaderOption},
     {"strict", no_argument, nullptr, StrictOption},
-    {"help", no_argument, nullptr, 'h'},           {"version", no_argument, nullptr, 'V'},
-    {nullptr, 0, nullptr, 0},
+    {"quiet", no_argument, nullptr, 'q'},          {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},        {nullptr, 0, nullptr, 0},
 };
 
 constexpr option FindKeyOptionTable[] = {
     {"charset", required_argument, nullptr, 'c'}, {"top", required_argument, nullptr, 'n'},
     {"known", required_argument, nullptr, 'K'},   {"json", no_argument, nullptr, 'J'},
-    {"help", no_argument, nullptr, 'h'},          {nullptr, 0, nullptr, 0},
+    {"quiet", no_argument, nullptr, 'q'},         {"help", no_argument, nullptr, 'h'},
+    {nullptr, 0, nullptr, 0},
 };
 
 }  // namespace
@@ -150,6 +187,18 @@ std::span<const option> FindKeyLongOptions() {
     return std::span(FindKeyOptionTable).first(std::size(FindKeyOptionTable) - 1);
 }
 
+int ShowHelp(std::string_view command) {
+    if (command.empty() || command == "help") return Show((std::string(ToolUsageHead) + Warning + ToolUsageTail).c_str());
+    if (command == "encrypt" || command == "decrypt") return Show(ConversionUsage(command).c_str());
+    if (command == "find-key") return Show(FindKeyUsage);
+    return UsageError("unknown command '" + std::string(command) + "'");
+}
+
+int HelpCommand(int argc, char** argv) {
+    if (argc > 2) return UsageError("help takes at most one command");
+    return ShowHelp(argc == 2 ? argv[1] : "");
+}
+
 std::variant<ToolOptions, int> ParseToolOptions(int argc, char** argv) {
     ToolOptions o;
     o.charset = "CP949";
@@ -157,8 +206,9 @@ std::variant<ToolOptions, int> ParseToolOptions(int argc, char** argv) {
     ConversionOptions& options = o.conversion;
     bool null = false;
     bool csv = false;
+    bool help = false;
     opterr = 0;
-    for (int option; (option = getopt_long(argc, argv, ":k:c:t:o:zhV", ToolOptionTable, nullptr)) != -1;) {
+    for (int option; (option = getopt_long(argc, argv, ":k:c:t:o:zqhV", ToolOptionTable, nullptr)) != -1;) {
         switch (option) {
             case 'k':
                 key = vantok::KeyFromText(optarg);
@@ -188,8 +238,13 @@ std::variant<ToolOptions, int> ParseToolOptions(int argc, char** argv) {
             case StrictOption:
                 options.strict = true;
                 break;
+            case 'q':
+                o.quiet = true;
+                break;
             case 'h':
-                return Show(Usage);
+                // The help of the command, wherever it stands.
+                help = true;
+                break;
             case 'V':
                 return Show("vantok " VANTOK_VERSION "\n");
             case ':':
@@ -198,6 +253,7 @@ std::variant<ToolOptions, int> ParseToolOptions(int argc, char** argv) {
                 return UsageError(std::string("unknown option '") + argv[optind - 1] + "'");
         }
     }
+    if (help) return ShowHelp(optind < argc ? argv[optind] : "");
     if (optind >= argc) return UsageError("no command: say encrypt, decrypt or find-key");
     const std::string command = argv[optind++];
     if (command == "find-key") return UsageError("find-key takes its options after it: vantok find-key [OPTION...]");
@@ -238,7 +294,7 @@ std::variant<FindKeyOptions, int> ParseFindKeyOptions(int argc, char** argv) {
     const auto usageError = [](const std::string& message) { return UsageError(message, FindKeyCommandName); };
     optind = 1;
     opterr = 0;
-    for (int option; (option = getopt_long(argc, argv, ":c:n:h", FindKeyOptionTable, nullptr)) != -1;) {
+    for (int option; (option = getopt_long(argc, argv, ":c:n:qh", FindKeyOptionTable, nullptr)) != -1;) {
         switch (option) {
             case 'c': {
                 const auto model = vantok::TextModelNamed(optarg);
@@ -263,6 +319,9 @@ std::variant<FindKeyOptions, int> ParseFindKeyOptions(int argc, char** argv) {
                 break;
             case 'J':
                 o.json = true;
+                break;
+            case 'q':
+                o.quiet = true;
                 break;
             case 'h':
                 return Show(FindKeyUsage);

@@ -12,6 +12,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -28,6 +29,7 @@ struct ToolOptions {
     std::vector<std::string> texts;         // --text, in order
     std::optional<std::string> outputPath;  // none: standard output
     ConversionOptions conversion;
+    bool quiet = false;  // no progress
     std::vector<std::string> files;
 };
 
@@ -38,6 +40,7 @@ struct FindKeyOptions {
     std::size_t top = 5;
     std::optional<std::string> known;
     bool json = false;
+    bool quiet = false;  // no progress
     std::vector<std::string> files;
 };
 
@@ -46,6 +49,12 @@ struct FindKeyOptions {
 std::variant<ToolOptions, int> ParseToolOptions(int argc, char** argv);
 // `argv[0]` is "find-key".
 std::variant<FindKeyOptions, int> ParseFindKeyOptions(int argc, char** argv);
+
+// Shows the help of `command` (encrypt, decrypt, find-key), or the tool's
+// own for none or "help"; an unknown command is a usage error.
+int ShowHelp(std::string_view command);
+// `vantok help [COMMAND]`; `argv[0]` is "help".
+int HelpCommand(int argc, char** argv);
 
 // The long options each command takes, as getopt_long reads them, without
 // the table's terminating entry.

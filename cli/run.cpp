@@ -5,17 +5,20 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "conversion.hpp"
 #include "locale_charset.hpp"
 #include "output.hpp"
 #include "output_target.hpp"
+#include "progress.hpp"
 #include "record_cipher.hpp"
 #include "usage.hpp"
 
@@ -48,6 +51,19 @@ bool ReadsOwnOutput(int in, int out) {
     if (fstat(in, &input) != 0 || fstat(out, &output) != 0) return false;
     if (!S_ISREG(input.st_mode) || input.st_dev != output.st_dev || input.st_ino != output.st_ino) return false;
     return lseek(in, 0, SEEK_CUR) < output.st_size;
+}
+
+// The bytes the inputs hold, when all are regular files; nothing for
+// standard input, a pipe or a device, whose size is not known in advance.
+std::optional<std::uint64_t> InputSize(const std::vector<std::string>& files) {
+    std::uint64_t total = 0;
+    struct stat status{};
+    for (const std::string& file : files) {
+        if (file == "-" || stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+        total += static_cast<std::uint64_t>(status.st_size);
+    }
+    if (files.empty()) return std::nullopt;
+    return total;
 }
 
 int OpenInput(const std::string& name) {
@@ -98,7 +114,11 @@ int RunConversion(const ToolOptions& o) {
         }
     }
     Output output(pending ? pending->Fd() : spool >= 0 ? spool : stream);
-    Conversion conversion(*cipher, output, options);
+    // Results written to the terminal show how far the run is themselves.
+    const bool resultsShown = !pending && spool < 0 && isatty(stream) == 1;
+    Progress progress(!o.quiet && !resultsShown, "records");
+    progress.SetTotal(InputSize(o.files));
+    Conversion conversion(*cipher, output, options, progress);
 
     const auto convert = [&](int fd, const std::string& name) {
         if (ReadsOwnOutput(fd, output.Fd())) {

@@ -52,7 +52,8 @@ inline std::string Run(vantok::text::Direction direction, std::int32_t key, cons
     const int out = MemoryFile({});
     {
         Output output(out);
-        Conversion conversion(cipher, output, options);
+        Progress progress(false, "records");
+        Conversion conversion(cipher, output, options, progress);
         conversion.Input(in, "fuzz");
         if (!output.Flush()) __builtin_trap();
     }

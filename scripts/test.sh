@@ -15,13 +15,14 @@ cd "$(dirname "$0")/.."
 # package builds with Debian's setuptools and pybind11 (no package index);
 # the Debian packages need dpkg-shlibdeps (dpkg-dev) and file, and their
 # test lintian; the tool's --output test follows its system calls with strace,
-# and its test reads its manual page with man (man-db, groff-base).
+# its test reads its manual page with man (man-db, groff-base), and its
+# completion is run in bash-completion's framework.
 scripts/ensure-packages cmake ninja-build g++ clang libclang-rt-14-dev \
     libgtest-dev libbenchmark-dev python3 qt6-base-dev fonts-nanum strace \
     pkg-config xvfb twm xfonts-base xfonts-75dpi xdotool xclip x11-utils imagemagick \
     python3-dev python3-venv python3-setuptools python3-wheel python3-build \
     python3-pybind11 pybind11-dev dpkg-dev file man-db groff-base \
-    sqlite3 libsqlite3-dev postgresql-15 postgresql-server-dev-15 make lintian
+    sqlite3 libsqlite3-dev postgresql-15 postgresql-server-dev-15 make lintian bash-completion
 
 fuzz_seconds=${VANTOK_FUZZ_SECONDS:-30}
 

@@ -435,11 +435,25 @@ check "the library's own texts do not fit the decimal reading" test ! -s "$work/
 check "find-key refuses a charset it has no text model for" test $? = 2
 
 # Help, version and the manual page.
-check "help" bash -c "'$vantok' --help | grep -q '^Usage: vantok encrypt'"
+# Each command's help, the same whichever way it is asked for.
+while IFS='|' read -r command usage; do
+    check "help $command" bash -c "'$vantok' help $command | grep -q '^Usage: vantok $usage'"
+    check "$command --help is help $command" bash -c "cmp -s <('$vantok' $command --help) <('$vantok' help $command)"
+done <<'CASES'
+encrypt|encrypt --key N
+decrypt|decrypt --key N
+find-key|find-key
+CASES
+check "help names the commands" bash -c "'$vantok' help | grep -q '^  find-key '"
+check "help is --help" bash -c "cmp -s <('$vantok' help) <('$vantok' --help)"
+check "--help before the command" bash -c "cmp -s <('$vantok' --help decrypt) <('$vantok' help decrypt)"
 check "help shows the migration example" bash -c "'$vantok' --help | grep -q 'vantok decrypt --key 37 --csv --column name'"
-check "find-key help" bash -c "'$vantok' find-key --help | grep -q '^Usage: vantok find-key'"
+"$vantok" help bogus >/dev/null 2>"$work/errors"
+check "help of an unknown command exits 2" test $? = 2
+check "and says so" grep -q "^vantok: unknown command 'bogus'" "$work/errors"
 check "version" test "$("$vantok" --version)" = "vantok $version"
 check "manual page" test -s "$prefix/share/man/man1/vantok.1.gz"
+check "bash completion" test -s "$prefix/share/bash-completion/completions/vantok"
 check "manual page reads" bash -c "man -l '$prefix/share/man/man1/vantok.1.gz' | grep -q 'FAILED LINES'"
 
 # A cipher text with "=" in odd places: only the last group's third and

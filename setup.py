@@ -18,23 +18,32 @@ VERSION = re.search(r"project\(Vantok\s+VERSION\s+([0-9.]+)",
                     (HERE / "CMakeLists.txt").read_text()).group(1)
 
 
-def listed(name):
-    """The lines of a list under cipher/ that are not blank or comments."""
-    lines = (HERE / "cipher" / name).read_text().splitlines()
+def listed(path):
+    """The lines of a list that are not blank or comments, split into words."""
+    lines = path.read_text().splitlines()
     return [line.split() for line in lines if line.strip() and not line.startswith("#")]
 
 
+# Each instruction set is a folder under cipher/src/arch/: its .cpp files are
+# compiled for it alone, with the flags of its compile_flags.txt, as CMake
+# compiles them.
+ARCH = HERE / "cipher" / "src" / "arch"
+INSTRUCTION_SET_FLAGS = {
+    folder.name: [flag for line in listed(folder / "compile_flags.txt") for flag in line]
+    if (folder / "compile_flags.txt").exists() else []
+    for folder in sorted(ARCH.iterdir()) if folder.is_dir()
+}
+
 # The cipher's core: the sources cipher/CMakeLists.txt builds, from the same
-# list.
-CORE = ["cipher/" + source for [source] in listed("sources.txt")]
+# list and folders.
+CORE = ["cipher/" + source for [source] in listed(HERE / "cipher" / "sources.txt")] + [
+    source.relative_to(HERE).as_posix()
+    for name in INSTRUCTION_SET_FLAGS for source in sorted((ARCH / name).glob("*.cpp"))
+]
 
 # The text cipher's failure messages, which the module's errors share with
 # the tool and the database functions, and the UTF-8 check they use.
 MESSAGES = ["textcipher/failure.cpp", "charset/utf8.cpp"]
-
-# Each instruction set's kernels (the files under cipher/src/arch/<set>/) are
-# compiled for it alone, with the flags CMake gives them, from the same list.
-INSTRUCTION_SET_FLAGS = {name: flags for name, *flags in listed("instruction_set_flags.txt")}
 
 
 def flags_of(relative):

@@ -41,12 +41,11 @@ Path FastestPath() {
 
 const Kernels& KernelsOf(Path path) {
     switch (path) {
-        case Path::Avx2:
-            return avx2::kernels;
-        case Path::Avx512:
-            return avx512::kernels;
-        case Path::Scalar:
-            break;
+#define VANTOK_KERNELS_OF(path, folder, features) \
+    case Path::path:                              \
+        return folder::kernels;
+        VANTOK_INSTRUCTION_SETS(VANTOK_KERNELS_OF)
+#undef VANTOK_KERNELS_OF
     }
     return scalar::kernels;
 }

@@ -2,10 +2,9 @@
 // cipher's kernels and key finding's all-keys scan, chosen together by
 // KernelsOf (dispatch.cpp). Each table does the same work byte for byte; the
 // scalar one is the reference the others are tested against. An instruction
-// set is a folder under arch/ with its table and the ScanKeys it names
-// (declared below), its sources and flags in ../sources.txt and
-// ../instruction_set_flags.txt, and its path and features in
-// path_choice.hpp. Pointers and counts only, so that files built for one
+// set is a folder under arch/ with its sources, its compile_flags.txt, its
+// table and the ScanKeys it names (declared below), and its line in
+// VANTOK_INSTRUCTION_SETS (path_choice.hpp). Pointers and counts only, so that files built for one
 // instruction set never instantiate library code that another file could
 // end up sharing.
 #ifndef VANTOK_KERNELS_HPP
@@ -13,6 +12,8 @@
 
 #include <cstddef>
 #include <cstdint>
+
+#include <vantok/core/path_choice.hpp>
 
 #include "key_scan.hpp"
 
@@ -54,9 +55,6 @@ inline constexpr std::size_t BatchLanes = 32;
 
 namespace scalar {
 
-extern const Kernels kernels;
-KeyScanFunction ScanKeys;
-
 // The scalar kernels' pieces, which the reference functions are built on.
 // The other instruction sets use Encrypt and Decrypt for the ends of texts
 // too short for their vectors.
@@ -72,15 +70,14 @@ void EncipherLanes(const std::uint8_t* bytes, std::size_t steps, std::uint16_t* 
 
 }  // namespace scalar
 
-namespace avx2 {
-extern const Kernels kernels;
-KeyScanFunction ScanKeys;
-}  // namespace avx2
-
-namespace avx512 {
-extern const Kernels kernels;
-KeyScanFunction ScanKeys;
-}  // namespace avx512
+// Every instruction set's table, and the all-keys scan it names.
+#define VANTOK_DECLARE_KERNELS(path, folder, features) \
+    namespace folder {                                 \
+    extern const Kernels kernels;                      \
+    KeyScanFunction ScanKeys;                          \
+    }
+VANTOK_INSTRUCTION_SETS(VANTOK_DECLARE_KERNELS)
+#undef VANTOK_DECLARE_KERNELS
 
 }  // namespace vantok
 

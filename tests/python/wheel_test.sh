@@ -18,7 +18,7 @@ mkdir -p "$work/src"
 # MANIFEST.in name the rest.
 (cd "$source_dir" && cp -r --parents pyproject.toml setup.py MANIFEST.in LICENSE CMakeLists.txt \
     python/README.md python/native.cpp python/vantok cipher/include cipher/src cipher/sources.txt \
-    cipher/instruction_set_flags.txt charset/utf8.hpp charset/utf8.cpp textcipher/failure.hpp textcipher/failure.cpp \
+    charset/utf8.hpp charset/utf8.cpp textcipher/failure.hpp textcipher/failure.cpp \
     "$work/src")
 
 cd "$work/src"

@@ -9,11 +9,6 @@
 
 namespace vantok {
 
-enum class Path { Scalar, Avx2, Avx512 };
-
-// Slowest first.
-inline constexpr std::array AllPaths = {Path::Scalar, Path::Avx2, Path::Avx512};
-
 // A set of processor features, each one a bit, present only when the
 // operating system also saves the registers it uses.
 using CpuFeatures = std::uint32_t;
@@ -26,19 +21,37 @@ inline constexpr CpuFeatures Avx512Vl = 1u << 3;
 inline constexpr CpuFeatures Avx512Vbmi = 1u << 4;
 }  // namespace feature
 
-// The features a path's kernels are compiled for (their flags in
-// cipher/instruction_set_flags.txt). -mavx512f lets the compiler use AVX2 as well, so
-// the AVX-512 path needs it too. The SSE4 and POPCNT instructions that
-// -mavx2 also allows come with AVX2 on every processor that has it.
+// Every instruction set the core has kernels for, slowest first, one line
+// each: its Path, its folder under cipher/src/arch/ (which is also the
+// namespace of its kernels), and the processor features its compile flags
+// (the folder's compile_flags.txt) need. -mavx512f lets the compiler use
+// AVX2 as well, so the AVX-512 path needs it too. The SSE4 and POPCNT
+// instructions that -mavx2 also allows come with AVX2 on every processor
+// that has it. Adding an instruction set is its folder and a line here.
+#define VANTOK_INSTRUCTION_SETS(SET)         \
+    SET(Scalar, scalar, 0)                   \
+    SET(Avx2, avx2, feature::Avx2)           \
+    SET(Avx512, avx512,                      \
+        feature::Avx2 | feature::Avx512F |   \
+            feature::Avx512Bw | feature::Avx512Vl | feature::Avx512Vbmi)
+
+#define VANTOK_PATH_NAME(path, folder, features) path,
+enum class Path { VANTOK_INSTRUCTION_SETS(VANTOK_PATH_NAME) };
+#undef VANTOK_PATH_NAME
+
+// Slowest first.
+#define VANTOK_PATH_ENTRY(path, folder, features) Path::path,
+inline constexpr std::array AllPaths = {VANTOK_INSTRUCTION_SETS(VANTOK_PATH_ENTRY)};
+#undef VANTOK_PATH_ENTRY
+
+// The features a path's kernels are compiled for.
 constexpr CpuFeatures FeaturesNeededBy(Path path) {
     switch (path) {
-        case Path::Scalar:
-            return 0;
-        case Path::Avx2:
-            return feature::Avx2;
-        case Path::Avx512:
-            return feature::Avx2 | feature::Avx512F | feature::Avx512Bw | feature::Avx512Vl |
-                   feature::Avx512Vbmi;
+#define VANTOK_PATH_FEATURES(path, folder, features) \
+    case Path::path:                                 \
+        return features;
+        VANTOK_INSTRUCTION_SETS(VANTOK_PATH_FEATURES)
+#undef VANTOK_PATH_FEATURES
     }
     return ~CpuFeatures{0};
 }

@@ -27,6 +27,19 @@ std::string Conversion::Why(const vantok::text::Failure& failure) {
     return failure.message;
 }
 
+void Conversion::ReportInvalid(const std::string& name, const std::string& problem) {
+    std::cerr << "vantok: " << Where(name.empty() ? "standard input" : name, problem) << '\n';
+    inputInvalid_ = true;
+    stopped_ = true;
+}
+
+void Conversion::PutFailed(std::string_view record) {
+    if (options_.keepFailed) output_.Write(record);
+    // The failure marker: a zero byte on its own line, which no result can
+    // hold; for zero-terminated records, an empty record.
+    else if (options_.mode == RecordMode::Lines) output_.Put('\0');
+}
+
 void Conversion::Unopened(const std::string& name, const std::string& why) {
     std::cerr << "vantok: " << name << ": " << why << '\n';
     inputFailed_ = true;
@@ -36,9 +49,7 @@ void Conversion::Unopened(const std::string& name, const std::string& why) {
 bool Conversion::Record(std::string_view text, const std::string& where) {
     if (auto failure = cipher_.Run(text, result_)) {
         ReportFailure(where, Why(*failure));
-        // The failure marker: a zero byte on its own line, which no result
-        // can hold; for zero-terminated records, an empty record.
-        if (options_.mode == RecordMode::Lines) output_.Put('\0');
+        PutFailed(text);
         return false;
     }
     output_.Write(result_);
@@ -77,6 +88,9 @@ void Conversion::Lines(int fd, const std::string& name) {
     constexpr std::size_t MostAtOnce = 4096;
     batch_.clear();
     std::size_t number = 0;
+    const std::string_view endByte = lines ? std::string_view("\n", 1) : std::string_view("\0", 1);
+    const bool checking = check_ != nullptr && !IsRegularFile(fd);
+    if (checking) check_->Start();
     RecordReader input(fd, lines ? '\n' : '\0', [&] {
         RunBatch(name);
         output_.Flush();
@@ -87,6 +101,15 @@ void Conversion::Lines(int fd, const std::string& name) {
         while (GoingOn()) {
             if (!input.NextView(record, ended)) break;
             ++number;
+            if (checking) {
+                if (auto problem = check_->CheckNext(record, ended ? endByte : std::string_view())) {
+                    // Nothing of the records read since the last write is
+                    // written.
+                    batch_.clear();
+                    ReportInvalid(name, *problem);
+                    break;
+                }
+            }
             // A line of a file with Windows line breaks ends with CR LF: the
             // CR belongs to the line break, not to the text, and its result
             // ends with CR LF again.
@@ -124,9 +147,7 @@ void Conversion::RunBatch(const std::string& name) {
             ReportFailure(Where(name, (lines ? "line " : "record ") + std::to_string(batch_[i].number)),
                           Why(failure->second));
             ++failure;
-            // The failure marker: a zero byte on its own line, which no
-            // result can hold; for zero-terminated records, an empty record.
-            if (lines) output_.Put('\0');
+            PutFailed(batch_[i].text);
         } else {
             output_.Write(std::string_view(results_.bytes)
                               .substr(results_.offsets[i], results_.offsets[i + 1] - results_.offsets[i]));
@@ -140,8 +161,9 @@ void Conversion::RunBatch(const std::string& name) {
 std::optional<std::vector<Conversion::Column>> Conversion::ResolveColumns(std::string_view header,
                                                                           const std::string& name) {
     std::vector<Column> columns;
-    const std::vector<CsvField> fields = SplitCsvRecord(header);
-    for (const std::string& column : options_.columns) {
+    const std::vector<CsvField> fields = SplitCsvRecord(header, options_.delimiter);
+    for (std::size_t k = 0; k < options_.columns.size(); ++k) {
+        const std::string& column = options_.columns[k];
         const bool number = std::all_of(column.begin(), column.end(), [](char c) { return c >= '0' && c <= '9'; });
         if (number) {
             const std::size_t index = std::stoul(column) - 1;
@@ -153,7 +175,8 @@ std::optional<std::vector<Conversion::Column>> Conversion::ResolveColumns(std::s
         }
         std::vector<std::size_t> found;
         for (std::size_t i = 0; i < fields.size(); ++i) {
-            if (CsvFieldValue(header, fields[i]) == column) found.push_back(i);
+            const std::string& inFile = options_.columnsInFile.empty() ? column : options_.columnsInFile[k];
+            if (CsvFieldValue(header, fields[i]) == inFile) found.push_back(i);
         }
         if (found.empty()) return ColumnError(name, "no column named '" + column + "' in the header");
         if (found.size() > 1) {
@@ -183,8 +206,10 @@ std::string Conversion::Columns(std::size_t count) {
 }
 
 void Conversion::Csv(int fd, const std::string& name) {
-    CsvReader input(fd, [this] { output_.Flush(); });
+    CsvReader input(fd, [this] { output_.Flush(); }, options_.delimiter);
     std::string lineBreak;
+    const bool checking = check_ != nullptr && !IsRegularFile(fd);
+    if (checking) check_->Start();
     // Without a header the columns are numbers, known before any record.
     std::optional<std::vector<Column>> columns;
     if (!options_.header) columns = ResolveColumns({}, name);
@@ -193,6 +218,17 @@ void Conversion::Csv(int fd, const std::string& name) {
         ++number;
         try {
             const bool read = input.Next(record_, lineBreak);
+            if (checking) {
+                // A byte order mark is checked with the record after it, as
+                // the bytes of the file that it is.
+                const std::string_view mark = number == 1 ? input.ByteOrderMarkRead() : std::string_view();
+                auto problem = mark.empty() ? check_->CheckNext(record_, lineBreak)
+                                            : check_->CheckNext(std::string(mark) + record_, lineBreak);
+                if (problem) {
+                    ReportInvalid(name, *problem);
+                    return;
+                }
+            }
             // A byte order mark is not part of the first field: it is
             // written back as it was.
             if (number == 1) output_.Write(input.ByteOrderMarkRead());
@@ -223,7 +259,7 @@ void Conversion::Csv(int fd, const std::string& name) {
 
 bool Conversion::CsvRecord(std::string_view record, const std::vector<Column>& columns,
                            std::size_t number, const std::string& name) {
-    const std::vector<CsvField> fields = SplitCsvRecord(record);
+    const std::vector<CsvField> fields = SplitCsvRecord(record, options_.delimiter);
     // A record too short for a column is kept whole: converting only some
     // of its columns would leave it half in each form.
     if (columns.back().index >= fields.size()) {
@@ -247,7 +283,7 @@ bool Conversion::CsvRecord(std::string_view record, const std::vector<Column>& c
             continue;
         }
         out.append(record.substr(copied, field.begin - copied));
-        AppendCsvField(out, result_, field.quoted);
+        AppendCsvField(out, result_, field.quoted, options_.delimiter);
         copied = field.end;
     }
     out.append(record.substr(copied));

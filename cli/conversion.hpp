@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "input_check.hpp"
 #include "output.hpp"
 #include "record_cipher.hpp"
 
@@ -24,13 +25,23 @@ enum class RecordMode {
 struct ConversionOptions {
     RecordMode mode = RecordMode::Lines;
     std::vector<std::string> columns;  // CSV: names or 1-based numbers
+    // CSV: the same in the file's encoding, when that is not the locale's.
+    std::vector<std::string> columnsInFile;
     bool header = true;                // CSV: the first record names the columns
+    char delimiter = ',';              // CSV: what separates fields
     bool strict = false;               // stop at the first failure
+    bool keepFailed = false;           // a failed line or record is written as it was read
 };
 
 class Conversion {
 public:
     Conversion(vantok::text::RecordCipher& cipher, Output& output, ConversionOptions options);
+
+    // Checks each input that is not a regular file against the file's
+    // encoding as it is read (a regular file is checked whole beforehand,
+    // with InputCheck::CheckFile). An invalid byte stops the run, before
+    // the results of the piece holding it are written.
+    void CheckInputs(InputCheck* check) { check_ = check; }
 
     // Converts a text given on the command line, the `number`th of them.
     void Text(std::string_view text, std::size_t number);
@@ -50,6 +61,8 @@ public:
     // Whether a --column named no single column of a CSV header (none, or
     // more than one): the command line, not the records, is at fault.
     bool ColumnsUnresolved() const { return columnsUnresolved_; }
+    // Whether an input was not valid text in the file's encoding.
+    bool InputInvalid() const { return inputInvalid_; }
 
 private:
     void Lines(int fd, const std::string& name);
@@ -72,6 +85,11 @@ private:
     // "1 column", "2 columns".
     static std::string Columns(std::size_t count);
     void ReportFailure(const std::string& where, const std::string& message);
+    // Stops the run at bytes that are not valid text in the file's encoding.
+    void ReportInvalid(const std::string& name, const std::string& problem);
+    // What a failed line or record is written as: the failure marker, or,
+    // with keepFailed, the record as it was read.
+    void PutFailed(std::string_view record);
     // A record's failure as the tool words it: the text cipher's message,
     // with the option that lets a text hold line breaks where it needs one.
     static std::string Why(const vantok::text::Failure& failure);
@@ -80,6 +98,7 @@ private:
     vantok::text::RecordCipher& cipher_;
     Output& output_;
     ConversionOptions options_;
+    InputCheck* check_ = nullptr;
     std::string result_;
     std::string record_;
     // Records read but not yet converted, with their numbers and whether
@@ -96,6 +115,7 @@ private:
     bool inputFailed_ = false;
     bool stopped_ = false;
     bool columnsUnresolved_ = false;
+    bool inputInvalid_ = false;
 };
 
 #endif  // VANTOK_CLI_CONVERSION_HPP

@@ -71,12 +71,24 @@ void Conversion::Input(int fd, const std::string& name) {
     try {
         if (options_.mode == RecordMode::Csv) Csv(fd, name);
         else Lines(fd, name);
+    } catch (const InvalidInput& e) {
+        ReportInvalid(name, e.what());
     } catch (const std::system_error& e) {
         std::cerr << "vantok: " << (name.empty() ? "cannot read the input" : name + ": cannot read") << ": "
                   << e.code().message() << '\n';
         inputFailed_ = true;
         if (options_.strict) stopped_ = true;
     }
+}
+
+template <typename Reader>
+void Conversion::CheckAsRead(int fd, Reader& reader) {
+    // A regular file was checked whole before the run.
+    if (check_ == nullptr || IsRegularFile(fd)) return;
+    check_->Start();
+    reader.OnRead([this](std::string_view piece) {
+        if (auto problem = check_->CheckNext(piece)) throw InvalidInput(*problem);
+    });
 }
 
 void Conversion::Lines(int fd, const std::string& name) {
@@ -88,28 +100,17 @@ void Conversion::Lines(int fd, const std::string& name) {
     constexpr std::size_t MostAtOnce = 4096;
     batch_.clear();
     std::size_t number = 0;
-    const std::string_view endByte = lines ? std::string_view("\n", 1) : std::string_view("\0", 1);
-    const bool checking = check_ != nullptr && !IsRegularFile(fd);
-    if (checking) check_->Start();
     RecordReader input(fd, lines ? '\n' : '\0', [&] {
         RunBatch(name);
         output_.Flush();
     });
+    CheckAsRead(fd, input);
     try {
         std::string_view record;
         bool ended = false;
         while (GoingOn()) {
             if (!input.NextView(record, ended)) break;
             ++number;
-            if (checking) {
-                if (auto problem = check_->CheckNext(record, ended ? endByte : std::string_view())) {
-                    // Nothing of the records read since the last write is
-                    // written.
-                    batch_.clear();
-                    ReportInvalid(name, *problem);
-                    break;
-                }
-            }
             // A line of a file with Windows line breaks ends with CR LF: the
             // CR belongs to the line break, not to the text, and its result
             // ends with CR LF again.
@@ -207,9 +208,8 @@ std::string Conversion::Columns(std::size_t count) {
 
 void Conversion::Csv(int fd, const std::string& name) {
     CsvReader input(fd, [this] { output_.Flush(); }, options_.delimiter);
+    CheckAsRead(fd, input);
     std::string lineBreak;
-    const bool checking = check_ != nullptr && !IsRegularFile(fd);
-    if (checking) check_->Start();
     // Without a header the columns are numbers, known before any record.
     std::optional<std::vector<Column>> columns;
     if (!options_.header) columns = ResolveColumns({}, name);
@@ -218,17 +218,6 @@ void Conversion::Csv(int fd, const std::string& name) {
         ++number;
         try {
             const bool read = input.Next(record_, lineBreak);
-            if (checking) {
-                // A byte order mark is checked with the record after it, as
-                // the bytes of the file that it is.
-                const std::string_view mark = number == 1 ? input.ByteOrderMarkRead() : std::string_view();
-                auto problem = mark.empty() ? check_->CheckNext(record_, lineBreak)
-                                            : check_->CheckNext(std::string(mark) + record_, lineBreak);
-                if (problem) {
-                    ReportInvalid(name, *problem);
-                    return;
-                }
-            }
             // A byte order mark is not part of the first field: it is
             // written back as it was.
             if (number == 1) output_.Write(input.ByteOrderMarkRead());

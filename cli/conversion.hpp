@@ -65,6 +65,9 @@ public:
     bool InputInvalid() const { return inputInvalid_; }
 
 private:
+    // Has `reader` check what it reads of `fd`, unless a regular file.
+    template <typename Reader>
+    void CheckAsRead(int fd, Reader& reader);
     void Lines(int fd, const std::string& name);
     // Converts and writes the records gathered so far.
     void RunBatch(const std::string& name);

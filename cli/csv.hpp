@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "record_reader.hpp"
@@ -53,6 +54,9 @@ public:
     // The byte order mark before the first record, or nothing; known once
     // Next has been called.
     std::string_view ByteOrderMarkRead() const;
+
+    // As RecordReader::OnRead.
+    void OnRead(std::function<void(std::string_view)> afterRead) { lines_.OnRead(std::move(afterRead)); }
 
 private:
     // Where a record's bytes stand, by the grammar SplitCsvRecord follows: a

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <system_error>
+#include <utility>
 
 bool IsRegularFile(int fd) {
     struct stat status{};
@@ -37,13 +38,37 @@ std::optional<std::string> InputCheck::CheckFile(int fd) {
 void InputCheck::Start() {
     offset_ = 0;
     ends_ = 0;
+    carry_.clear();
 }
 
-std::optional<std::string> InputCheck::CheckNext(std::string_view bytes, std::string_view after) {
+std::optional<std::string> InputCheck::CheckNext(std::string_view piece) {
+    if (piece.empty()) {
+        // The end of the input: the bytes after its last record end.
+        const std::string rest = std::exchange(carry_, {});
+        return CheckPart(rest);
+    }
+    const std::size_t lastEnd = piece.rfind(recordEnd_);
+    if (lastEnd == std::string_view::npos) {
+        carry_.append(piece);
+        return std::nullopt;
+    }
+    std::string_view whole = piece.substr(0, lastEnd + 1);
+    if (!carry_.empty()) {
+        // The record the pieces before began, up to its end in this one.
+        const std::size_t end = whole.find(recordEnd_) + 1;
+        carry_.append(whole.substr(0, end));
+        const std::string record = std::exchange(carry_, {});
+        if (auto problem = CheckPart(record)) return problem;
+        whole.remove_prefix(end);
+    }
+    carry_.assign(piece.substr(lastEnd + 1));
+    return CheckPart(whole);
+}
+
+std::optional<std::string> InputCheck::CheckPart(std::string_view bytes) {
     if (const auto invalid = check_.FirstInvalid(bytes)) return Problem(bytes, *invalid, offset_, ends_);
-    ends_ += static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), recordEnd_) +
-                                      std::count(after.begin(), after.end(), recordEnd_));
-    offset_ += bytes.size() + after.size();
+    ends_ += static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), recordEnd_));
+    offset_ += bytes.size();
     return std::nullopt;
 }
 

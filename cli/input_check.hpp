@@ -3,12 +3,13 @@
 // copies as well as those it converts, so that a file never comes out with
 // two encodings mixed. A regular file is checked whole before the run
 // starts; a pipe or a terminal, which cannot be read twice, a piece at a
-// time as it is read, each before its results are written.
+// time as it is read, each before any of its records is converted.
 #ifndef VANTOK_CLI_INPUT_CHECK_HPP
 #define VANTOK_CLI_INPUT_CHECK_HPP
 
 #include <cstddef>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,12 @@
 
 // Whether `fd` is a regular file, which CheckFile reads whole.
 bool IsRegularFile(int fd);
+
+// An input found not valid, with InputCheck's message.
+class InvalidInput : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 class InputCheck {
 public:
@@ -33,11 +40,12 @@ public:
     // does not move. Throws std::system_error when it cannot be read.
     std::optional<std::string> CheckFile(int fd);
 
-    // An input read as it comes: Start, then the input's bytes in order,
-    // each piece with the bytes after it that need no check (the ASCII
-    // line break that ends it, say), which are only counted.
+    // An input read as it comes: Start, then each piece read, in order, and
+    // an empty piece at the input's end. A piece is checked up to its last
+    // record end; the bytes after that, with the next piece, so that no
+    // character is cut in two.
     void Start();
-    std::optional<std::string> CheckNext(std::string_view bytes, std::string_view after = {});
+    std::optional<std::string> CheckNext(std::string_view piece);
 
 private:
     // The message for an invalid byte at `offset` in `bytes`, which start at
@@ -48,8 +56,12 @@ private:
 
     TextCheck check_;
     char recordEnd_;
+    // Checks `bytes`, the next of the input, and counts them.
+    std::optional<std::string> CheckPart(std::string_view bytes);
+
     std::size_t offset_ = 0;  // bytes of the input checked so far
     std::size_t ends_ = 0;    // record ends among them
+    std::string carry_;       // bytes after a piece's last record end
 };
 
 #endif  // VANTOK_CLI_INPUT_CHECK_HPP

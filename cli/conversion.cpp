@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "csv.hpp"
+#include "failure.hpp"
 #include "record_reader.hpp"
 
 Conversion::Conversion(vantok::text::RecordCipher& cipher, Output& output, ConversionOptions options)
@@ -46,9 +47,17 @@ void Conversion::Unopened(const std::string& name, const std::string& why) {
     if (options_.strict) stopped_ = true;
 }
 
+std::optional<std::string> Conversion::ResultProblem(std::string_view result) {
+    if (!resultCheck_ || !resultCheck_->FirstInvalid(result)) return std::nullopt;
+    return vantok::text::ResultNotIn(resultCheck_->Encoding());
+}
+
 bool Conversion::Record(std::string_view text, const std::string& where) {
-    if (auto failure = cipher_.Run(text, result_)) {
-        ReportFailure(where, Why(*failure));
+    std::optional<std::string> error;
+    if (auto failure = cipher_.Run(text, result_)) error = Why(*failure);
+    else error = ResultProblem(result_);
+    if (error) {
+        ReportFailure(where, *error);
         PutFailed(text);
         return false;
     }
@@ -144,14 +153,20 @@ void Conversion::RunBatch(const std::string& name) {
     // give them; a strict run stops at its first failure.
     auto failure = results_.failures.begin();
     for (std::size_t i = 0; i < batch_.size() && GoingOn(); ++i) {
+        const std::string_view result =
+            std::string_view(results_.bytes).substr(results_.offsets[i], results_.offsets[i + 1] - results_.offsets[i]);
+        std::optional<std::string> error;
         if (failure != results_.failures.end() && failure->first == i) {
-            ReportFailure(Where(name, (lines ? "line " : "record ") + std::to_string(batch_[i].number)),
-                          Why(failure->second));
+            error = Why(failure->second);
             ++failure;
+        } else {
+            error = ResultProblem(result);
+        }
+        if (error) {
+            ReportFailure(Where(name, (lines ? "line " : "record ") + std::to_string(batch_[i].number)), *error);
             PutFailed(batch_[i].text);
         } else {
-            output_.Write(std::string_view(results_.bytes)
-                              .substr(results_.offsets[i], results_.offsets[i + 1] - results_.offsets[i]));
+            output_.Write(result);
         }
         if (batch_[i].crlf) output_.Put('\r');
         output_.Put(lines ? '\n' : '\0');
@@ -266,6 +281,7 @@ bool Conversion::CsvRecord(std::string_view record, const std::vector<Column>& c
         std::optional<std::string> error;
         if (!field.wellFormed) error = "the field's quotes are malformed";
         else if (auto failure = cipher_.Run(CsvFieldValue(record, field), result_)) error = Why(*failure);
+        else error = ResultProblem(result_);
         if (error) {
             ReportFailure(where, *error + "; the field keeps its original value");
             converted = false;

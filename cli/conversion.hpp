@@ -15,6 +15,7 @@
 #include "input_check.hpp"
 #include "output.hpp"
 #include "record_cipher.hpp"
+#include "text_check.hpp"
 
 enum class RecordMode {
     Lines,  // a record per line; CR LF ends a line as LF does
@@ -42,6 +43,10 @@ public:
     // with InputCheck::CheckFile). An invalid byte stops the run, before
     // the results of the piece holding it are written.
     void CheckInputs(InputCheck* check) { check_ = check; }
+    // Checks each deciphered result against the files' `encoding`: where
+    // the cipher's character set is the same set, results are written as
+    // they are, not converted, and this tells a wrong key's bytes from text.
+    void CheckResults(const std::string& encoding) { resultCheck_.emplace(encoding); }
 
     // Converts a text given on the command line, the `number`th of them.
     void Text(std::string_view text, std::size_t number);
@@ -93,6 +98,8 @@ private:
     // What a failed line or record is written as: the failure marker, or,
     // with keepFailed, the record as it was read.
     void PutFailed(std::string_view record);
+    // Why a deciphered `result` cannot be written, if it cannot.
+    std::optional<std::string> ResultProblem(std::string_view result);
     // A record's failure as the tool words it: the text cipher's message,
     // with the option that lets a text hold line breaks where it needs one.
     static std::string Why(const vantok::text::Failure& failure);
@@ -102,6 +109,7 @@ private:
     Output& output_;
     ConversionOptions options_;
     InputCheck* check_ = nullptr;
+    std::optional<TextCheck> resultCheck_;
     std::string result_;
     std::string record_;
     // Records read but not yet converted, with their numbers and whether

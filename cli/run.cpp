@@ -161,6 +161,9 @@ int RunConversion(const ToolOptions& o) {
     Output output(pending ? pending->Fd() : spool >= 0 ? spool : stream);
     Conversion conversion(*cipher, output, options);
     if (check) conversion.CheckInputs(&*check);
+    if (o.direction == vantok::text::Direction::Decrypt && o.charset && SameCharset(*o.charset, encoding)) {
+        conversion.CheckResults(encoding);
+    }
 
     const auto convert = [&](int fd, const std::string& name) {
         if (ReadsOwnOutput(fd, output.Fd())) {

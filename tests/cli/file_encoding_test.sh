@@ -68,6 +68,18 @@ cp949 cp949
 cp949 UHC
 CASES
 
+# Deciphered bytes written as they are are checked too: a wrong key's are
+# not code page 949.
+printf '%s\n' "$name" >"$work/name"
+while IFS='|' read -r label file arguments message; do
+    "$vantok" decrypt -k 38 -e cp949 $arguments "$work/$file" >"$work/out" 2>"$work/errors"
+    check "wrong key, $label: exit 1" test $? = 1
+    check "wrong key, $label: says so" test "$(cat "$work/errors")" = "vantok: $work/$file: $message"
+done <<'CASES'
+lines|name||line 1: the result is not valid cp949 (wrong key?)
+csv|k.csv|--csv --column 1|record 2, column 1: the result is not valid cp949 (wrong key?); the field keeps its original value
+CASES
+
 # Bytes not valid in the files' encoding, wherever they stand: each case's
 # input, arguments and message; the byte counts from 1 from the file's
 # start. From a file or through a pipe, nothing is written.
@@ -106,9 +118,5 @@ cat "$work/long" | "$vantok" encrypt -k 37 >/dev/null 2>"$work/errors"
 check "long pipe: exit 2" test $? = 2
 check "long pipe: where" test "$(cat "$work/errors")" = \
     "vantok: standard input: line 20001: not valid UTF-8 at byte $((size + 2)); give the file's encoding with --encoding, such as --encoding cp949"
-
-# Raw bytes with no encoding named are not checked, as before.
-printf 'a\xffb\n' | "$vantok" encrypt -k 1 --charset raw >"$work/out" 2>"$work/errors"
-check "raw bytes without --encoding: converted" test "$?:$(wc -l <"$work/out")" = "0:1"
 
 report

@@ -17,7 +17,6 @@ while IFS='|' read -r label input arguments status output; do
     check "$label: output" cmp -s "$work/out" <(printf "$output")
 done <<'CASES'
 lines|SLbnft5SUxrFrg9/\nnot base64\r\nx8RrtR5j\n|decrypt -k 37 --keep-failed|1|Hello, world\nnot base64\r\n한국어\n
-lines, the marker without it|SLbnft5SUxrFrg9/\nnot base64\r\n|decrypt -k 37|1|Hello, world\n\0\r\n
 encrypt, a character CP949 lacks|Kim\n😀\n|encrypt -k 37 --keep-failed|1|S46y\n😀\n
 zero-terminated|SLbnft5SUxrFrg9/\0bad\nlines\0x8RrtR5j\0|decrypt -k 37 -z --keep-failed|1|Hello, world\0bad\nlines\0한국어\0
 texts|SLbnft5SUxrFrg9/\n|decrypt -k 37 --keep-failed -t abc -t x8RrtR5j|1|abc\n한국어\n

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "csv.hpp"
+#include "failure.hpp"
 #include "record_reader.hpp"
 
 Conversion::Conversion(vantok::text::RecordCipher& cipher, Output& output, ConversionOptions options,
@@ -28,18 +29,37 @@ std::string Conversion::Why(const vantok::text::Failure& failure) {
     return failure.message;
 }
 
+void Conversion::ReportInvalid(const std::string& name, const std::string& problem) {
+    std::cerr << "vantok: " << Where(name.empty() ? "standard input" : name, problem) << '\n';
+    inputInvalid_ = true;
+    stopped_ = true;
+}
+
+void Conversion::PutFailed(std::string_view record) {
+    if (options_.keepFailed) output_.Write(record);
+    // The failure marker: a zero byte on its own line, which no result can
+    // hold; for zero-terminated records, an empty record.
+    else if (options_.mode == RecordMode::Lines) output_.Put('\0');
+}
+
 void Conversion::Unopened(const std::string& name, const std::string& why) {
     std::cerr << "vantok: " << name << ": " << why << '\n';
     inputFailed_ = true;
     if (options_.strict) stopped_ = true;
 }
 
+std::optional<std::string> Conversion::ResultProblem(std::string_view result) {
+    if (!resultCheck_ || !resultCheck_->FirstInvalid(result)) return std::nullopt;
+    return vantok::text::ResultNotIn(resultCheck_->Encoding());
+}
+
 bool Conversion::Record(std::string_view text, const std::string& where) {
-    if (auto failure = cipher_.Run(text, result_)) {
-        ReportFailure(where, Why(*failure));
-        // The failure marker: a zero byte on its own line, which no result
-        // can hold; for zero-terminated records, an empty record.
-        if (options_.mode == RecordMode::Lines) output_.Put('\0');
+    std::optional<std::string> error;
+    if (auto failure = cipher_.Run(text, result_)) error = Why(*failure);
+    else error = ResultProblem(result_);
+    if (error) {
+        ReportFailure(where, *error);
+        PutFailed(text);
         return false;
     }
     output_.Write(result_);
@@ -61,12 +81,24 @@ void Conversion::Input(int fd, const std::string& name) {
     try {
         if (options_.mode == RecordMode::Csv) Csv(fd, name);
         else Lines(fd, name);
+    } catch (const InvalidInput& e) {
+        ReportInvalid(name, e.what());
     } catch (const std::system_error& e) {
         std::cerr << "vantok: " << (name.empty() ? "cannot read the input" : name + ": cannot read") << ": "
                   << e.code().message() << '\n';
         inputFailed_ = true;
         if (options_.strict) stopped_ = true;
     }
+}
+
+template <typename Reader>
+void Conversion::CheckAsRead(int fd, Reader& reader) {
+    // A regular file was checked whole before the run.
+    if (check_ == nullptr || IsRegularFile(fd)) return;
+    check_->Start();
+    reader.OnRead([this](std::string_view piece) {
+        if (auto problem = check_->CheckNext(piece)) throw InvalidInput(*problem);
+    });
 }
 
 void Conversion::Lines(int fd, const std::string& name) {
@@ -82,6 +114,7 @@ void Conversion::Lines(int fd, const std::string& name) {
         RunBatch(name);
         output_.Flush();
     });
+    CheckAsRead(fd, input);
     try {
         std::string_view record;
         bool ended = false;
@@ -123,16 +156,20 @@ void Conversion::RunBatch(const std::string& name) {
     std::uint64_t bytes = 0;
     for (std::size_t i = 0; i < batch_.size() && GoingOn(); ++i) {
         bytes += batch_[i].text.size() + 1 + (batch_[i].crlf ? 1 : 0);
+        const std::string_view result =
+            std::string_view(results_.bytes).substr(results_.offsets[i], results_.offsets[i + 1] - results_.offsets[i]);
+        std::optional<std::string> error;
         if (failure != results_.failures.end() && failure->first == i) {
-            ReportFailure(Where(name, (lines ? "line " : "record ") + std::to_string(batch_[i].number)),
-                          Why(failure->second));
+            error = Why(failure->second);
             ++failure;
-            // The failure marker: a zero byte on its own line, which no
-            // result can hold; for zero-terminated records, an empty record.
-            if (lines) output_.Put('\0');
         } else {
-            output_.Write(std::string_view(results_.bytes)
-                              .substr(results_.offsets[i], results_.offsets[i + 1] - results_.offsets[i]));
+            error = ResultProblem(result);
+        }
+        if (error) {
+            ReportFailure(Where(name, (lines ? "line " : "record ") + std::to_string(batch_[i].number)), *error);
+            PutFailed(batch_[i].text);
+        } else {
+            output_.Write(result);
         }
         if (batch_[i].crlf) output_.Put('\r');
         output_.Put(lines ? '\n' : '\0');
@@ -144,8 +181,9 @@ void Conversion::RunBatch(const std::string& name) {
 std::optional<std::vector<Conversion::Column>> Conversion::ResolveColumns(std::string_view header,
                                                                           const std::string& name) {
     std::vector<Column> columns;
-    const std::vector<CsvField> fields = SplitCsvRecord(header);
-    for (const std::string& column : options_.columns) {
+    const std::vector<CsvField> fields = SplitCsvRecord(header, options_.delimiter);
+    for (std::size_t k = 0; k < options_.columns.size(); ++k) {
+        const std::string& column = options_.columns[k];
         const bool number = std::all_of(column.begin(), column.end(), [](char c) { return c >= '0' && c <= '9'; });
         if (number) {
             const std::size_t index = std::stoul(column) - 1;
@@ -157,7 +195,8 @@ std::optional<std::vector<Conversion::Column>> Conversion::ResolveColumns(std::s
         }
         std::vector<std::size_t> found;
         for (std::size_t i = 0; i < fields.size(); ++i) {
-            if (CsvFieldValue(header, fields[i]) == column) found.push_back(i);
+            const std::string& inFile = options_.columnsInFile.empty() ? column : options_.columnsInFile[k];
+            if (CsvFieldValue(header, fields[i]) == inFile) found.push_back(i);
         }
         if (found.empty()) return ColumnError(name, "no column named '" + column + "' in the header");
         if (found.size() > 1) {
@@ -187,7 +226,8 @@ std::string Conversion::Columns(std::size_t count) {
 }
 
 void Conversion::Csv(int fd, const std::string& name) {
-    CsvReader input(fd, [this] { output_.Flush(); });
+    CsvReader input(fd, [this] { output_.Flush(); }, options_.delimiter);
+    CheckAsRead(fd, input);
     std::string lineBreak;
     // Without a header the columns are numbers, known before any record.
     std::optional<std::vector<Column>> columns;
@@ -228,7 +268,7 @@ void Conversion::Csv(int fd, const std::string& name) {
 
 bool Conversion::CsvRecord(std::string_view record, const std::vector<Column>& columns,
                            std::size_t number, const std::string& name) {
-    const std::vector<CsvField> fields = SplitCsvRecord(record);
+    const std::vector<CsvField> fields = SplitCsvRecord(record, options_.delimiter);
     // A record too short for a column is kept whole: converting only some
     // of its columns would leave it half in each form.
     if (columns.back().index >= fields.size()) {
@@ -246,13 +286,14 @@ bool Conversion::CsvRecord(std::string_view record, const std::vector<Column>& c
         std::optional<std::string> error;
         if (!field.wellFormed) error = "the field's quotes are malformed";
         else if (auto failure = cipher_.Run(CsvFieldValue(record, field), result_)) error = Why(*failure);
+        else error = ResultProblem(result_);
         if (error) {
             ReportFailure(where, *error + "; the field keeps its original value");
             converted = false;
             continue;
         }
         out.append(record.substr(copied, field.begin - copied));
-        AppendCsvField(out, result_, field.quoted);
+        AppendCsvField(out, result_, field.quoted, options_.delimiter);
         copied = field.end;
     }
     out.append(record.substr(copied));

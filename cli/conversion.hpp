@@ -12,9 +12,11 @@
 #include <string_view>
 #include <vector>
 
+#include "input_check.hpp"
 #include "output.hpp"
 #include "progress.hpp"
 #include "record_cipher.hpp"
+#include "text_check.hpp"
 
 enum class RecordMode {
     Lines,  // a record per line; CR LF ends a line as LF does
@@ -25,14 +27,28 @@ enum class RecordMode {
 struct ConversionOptions {
     RecordMode mode = RecordMode::Lines;
     std::vector<std::string> columns;  // CSV: names or 1-based numbers
+    // CSV: the same in the file's encoding, when that is not the locale's.
+    std::vector<std::string> columnsInFile;
     bool header = true;                // CSV: the first record names the columns
+    char delimiter = ',';              // CSV: what separates fields
     bool strict = false;               // stop at the first failure
+    bool keepFailed = false;           // a failed line or record is written as it was read
 };
 
 class Conversion {
 public:
     // `progress` counts the records as they are converted.
     Conversion(vantok::text::RecordCipher& cipher, Output& output, ConversionOptions options, Progress& progress);
+
+    // Checks each input that is not a regular file against the file's
+    // encoding as it is read (a regular file is checked whole beforehand,
+    // with InputCheck::CheckFile). An invalid byte stops the run, before
+    // the results of the piece holding it are written.
+    void CheckInputs(InputCheck* check) { check_ = check; }
+    // Checks each deciphered result against the files' `encoding`: where
+    // the cipher's character set is the same set, results are written as
+    // they are, not converted, and this tells a wrong key's bytes from text.
+    void CheckResults(const std::string& encoding) { resultCheck_.emplace(encoding); }
 
     // Converts a text given on the command line, the `number`th of them.
     void Text(std::string_view text, std::size_t number);
@@ -52,8 +68,13 @@ public:
     // Whether a --column named no single column of a CSV header (none, or
     // more than one): the command line, not the records, is at fault.
     bool ColumnsUnresolved() const { return columnsUnresolved_; }
+    // Whether an input was not valid text in the file's encoding.
+    bool InputInvalid() const { return inputInvalid_; }
 
 private:
+    // Has `reader` check what it reads of `fd`, unless a regular file.
+    template <typename Reader>
+    void CheckAsRead(int fd, Reader& reader);
     void Lines(int fd, const std::string& name);
     // Converts and writes the records gathered so far.
     void RunBatch(const std::string& name);
@@ -74,6 +95,13 @@ private:
     // "1 column", "2 columns".
     static std::string Columns(std::size_t count);
     void ReportFailure(const std::string& where, const std::string& message);
+    // Stops the run at bytes that are not valid text in the file's encoding.
+    void ReportInvalid(const std::string& name, const std::string& problem);
+    // What a failed line or record is written as: the failure marker, or,
+    // with keepFailed, the record as it was read.
+    void PutFailed(std::string_view record);
+    // Why a deciphered `result` cannot be written, if it cannot.
+    std::optional<std::string> ResultProblem(std::string_view result);
     // A record's failure as the tool words it: the text cipher's message,
     // with the option that lets a text hold line breaks where it needs one.
     static std::string Why(const vantok::text::Failure& failure);
@@ -83,6 +111,8 @@ private:
     Output& output_;
     ConversionOptions options_;
     Progress& progress_;
+    InputCheck* check_ = nullptr;
+    std::optional<TextCheck> resultCheck_;
     std::string result_;
     std::string record_;
     // Records read but not yet converted, with their numbers and whether
@@ -99,6 +129,7 @@ private:
     bool inputFailed_ = false;
     bool stopped_ = false;
     bool columnsUnresolved_ = false;
+    bool inputInvalid_ = false;
 };
 
 #endif  // VANTOK_CLI_CONVERSION_HPP

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-std::vector<CsvField> SplitCsvRecord(std::string_view record) {
+std::vector<CsvField> SplitCsvRecord(std::string_view record, char delimiter) {
     std::vector<CsvField> fields;
     std::size_t at = 0;
     for (;;) {
@@ -23,15 +23,15 @@ std::vector<CsvField> SplitCsvRecord(std::string_view record) {
                     break;
                 }
             }
-            field.wellFormed = closed && (i == record.size() || record[i] == ',');
-            if (!field.wellFormed && closed) i = std::min(record.find(',', i), record.size());
+            field.wellFormed = closed && (i == record.size() || record[i] == delimiter);
+            if (!field.wellFormed && closed) i = std::min(record.find(delimiter, i), record.size());
             field.end = i;
         } else {
-            field.end = std::min(record.find(',', at), record.size());
+            field.end = std::min(record.find(delimiter, at), record.size());
         }
         fields.push_back(field);
         if (field.end >= record.size()) return fields;
-        at = field.end + 1;  // past the comma
+        at = field.end + 1;  // past the delimiter
     }
 }
 
@@ -47,11 +47,12 @@ std::string CsvFieldValue(std::string_view record, const CsvField& field) {
     return value;
 }
 
-void AppendCsvField(std::string& out, std::string_view value, bool quote) {
+void AppendCsvField(std::string& out, std::string_view value, bool quote, char delimiter) {
     // A value that starts with a byte order mark is quoted too: as the
     // file's first field, unquoted, it would be read back as the file's
     // mark and lose it.
-    quote = quote || value.find_first_of(",\"\r\n") != std::string_view::npos ||
+    const char special[] = {delimiter, '"', '\r', '\n'};
+    quote = quote || value.find_first_of(std::string_view(special, sizeof special)) != std::string_view::npos ||
             value.starts_with("\xEF\xBB\xBF");
     if (!quote) {
         out.append(value);
@@ -72,15 +73,16 @@ constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
-CsvReader::CsvReader(int fd, std::function<void()> beforeRead) : lines_(fd, '\n', std::move(beforeRead)) {}
+CsvReader::CsvReader(int fd, std::function<void()> beforeRead, char delimiter)
+    : lines_(fd, '\n', std::move(beforeRead)), delimiter_(delimiter) {}
 
-CsvReader::State CsvReader::Step(State state, char c) {
+CsvReader::State CsvReader::Step(State state, char c) const {
     switch (state) {
-        case FieldStart: return c == '"' ? Quoted : c == ',' ? FieldStart : Unquoted;
+        case FieldStart: return c == '"' ? Quoted : c == delimiter_ ? FieldStart : Unquoted;
         case Unquoted:
-        case AfterQuoted: return c == ',' ? FieldStart : state;
+        case AfterQuoted: return c == delimiter_ ? FieldStart : state;
         case Quoted: return c == '"' ? QuoteInQuoted : Quoted;
-        case QuoteInQuoted: return c == '"' ? Quoted : c == ',' ? FieldStart : AfterQuoted;
+        case QuoteInQuoted: return c == '"' ? Quoted : c == delimiter_ ? FieldStart : AfterQuoted;
     }
     return state;
 }

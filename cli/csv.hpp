@@ -1,5 +1,7 @@
 // CSV as RFC 4180 describes it: records of comma-separated fields, fields
 // quoted with '"' when they hold commas, quotes (doubled) or line breaks,
+// or with another byte in the commas' place (';', a tab), as csvkit's
+// --delimiter reads them;
 // records ending with CR LF, LF or, as Python's csv module and spreadsheets
 // read them, a CR alone. A record is kept as the bytes it has in
 // the file, with each field's place in them, so that everything but the
@@ -11,6 +13,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "record_reader.hpp"
@@ -22,16 +25,17 @@ struct CsvField {
     bool wellFormed;  // false for an unclosed quote or bytes after a closing quote
 };
 
-// Splits a record (without its line break) into its fields. An empty record
-// has one empty field.
-std::vector<CsvField> SplitCsvRecord(std::string_view record);
+// Splits a record (without its line break) into its fields, which
+// `delimiter` separates. An empty record has one empty field.
+std::vector<CsvField> SplitCsvRecord(std::string_view record, char delimiter = ',');
 
 // The field's value: without its quotes, with doubled quotes made single.
 std::string CsvFieldValue(std::string_view record, const CsvField& field);
 
 // Appends `value` as a field: quoted when `quote` is set, the value holds
-// a comma, a quote or a line break, or it starts with a byte order mark.
-void AppendCsvField(std::string& out, std::string_view value, bool quote);
+// the delimiter, a quote or a line break, or it starts with a byte order
+// mark.
+void AppendCsvField(std::string& out, std::string_view value, bool quote, char delimiter = ',');
 
 // Reads whole records: a line break inside a quoted field belongs to the
 // field, not to the end of the record. A UTF-8 byte order mark before the
@@ -39,7 +43,7 @@ void AppendCsvField(std::string& out, std::string_view value, bool quote);
 // right after it opens a quoted field.
 class CsvReader {
 public:
-    CsvReader(int fd, std::function<void()> beforeRead);
+    CsvReader(int fd, std::function<void()> beforeRead, char delimiter = ',');
 
     // Reads the next record into `record`, without the line break that ends
     // it, which goes into `lineBreak` ("\r\n", "\n", "\r", or "" when the
@@ -51,15 +55,19 @@ public:
     // Next has been called.
     std::string_view ByteOrderMarkRead() const;
 
+    // As RecordReader::OnRead.
+    void OnRead(std::function<void(std::string_view)> afterRead) { lines_.OnRead(std::move(afterRead)); }
+
 private:
     // Where a record's bytes stand, by the grammar SplitCsvRecord follows: a
     // quote opens a field only at the field's start, and inside one a
     // doubled quote stands for a quote. A quote anywhere else is an ordinary
     // byte (unquoted field) or a malformed tail (after a closing quote).
     enum State { FieldStart, Unquoted, Quoted, QuoteInQuoted, AfterQuoted };
-    static State Step(State state, char c);
+    State Step(State state, char c) const;
 
     RecordReader lines_;
+    char delimiter_;
     // The line being read (up to an LF) and where its unread bytes start: a
     // line may hold several records ended by a CR alone.
     std::string line_;

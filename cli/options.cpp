@@ -1,5 +1,6 @@
 #include "options.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <string_view>
@@ -58,15 +59,27 @@ constexpr const char* ConversionUsageBody =
     "                         zero bytes (UTF-16, UTF-32, UCS-2) or ASCII not as its\n"
     "                         own bytes (EBCDIC, UTF-7, ISO-2022-KR) and iconv\n"
     "                         suffixes such as //IGNORE and //TRANSLIT are refused.\n"
+    "  -e, --encoding ENC     the character set of the files' own text (default: the\n"
+    "                         locale's); texts are converted between it and\n"
+    "                         --charset, and pass as they are when the two are the\n"
+    "                         same. Every input is checked to be valid ENC first\n"
     "  -z, --null             records end with a zero byte, not a line break, as with\n"
     "                         find -print0 and xargs -0: texts may hold line breaks\n"
     "      --csv              read CSV (RFC 4180) and convert only the --column fields;\n"
     "                         every other byte is written back unchanged\n"
     "      --column COLUMN    with --csv: a column to convert, by its name in the\n"
     "                         header or by its number from 1 (may be repeated)\n"
+    "      --columns LIST     with --csv: columns to convert, as csvkit's -c takes\n"
+    "                         them: numbers, ranges and names, comma-separated\n"
+    "                         (--columns 1,3-4,name)\n"
+    "  -d, --delimiter CHAR   with --csv: the byte that separates fields (default\n"
+    "                         \",\"); \"\\t\" is a tab\n"
+    "      --tabs             with --csv: fields are separated by tabs\n"
     "      --no-header        with --csv: the first record is data, not a header;\n"
     "                         columns are given by number\n"
     "      --strict           stop at the first record that fails and write nothing\n"
+    "      --keep-failed      write a line or record that fails as it was read, not\n"
+    "                         as the failure marker described below\n"
     "  -o, --output FILE      write to FILE instead of standard output (see below);\n"
     "                         \"-\" is standard output\n"
     "  -q, --quiet            show no progress (shown on standard error when it is a\n"
@@ -76,6 +89,9 @@ constexpr const char* ConversionUsageBody =
     "\n"
     "A line ending in CR LF is read as the same line ending in LF, in both\n"
     "directions, and its result ends in CR LF again.\n"
+    "\n"
+    "An input that is not valid text in the files' encoding stops the run before\n"
+    "anything of it is written (exit status 2), naming the line and the byte.\n"
     "\n"
     "A record that fails (a cipher text whose length is not a multiple of 4, a\n"
     "character the character set cannot hold, a result that cannot be shown) is\n"
@@ -99,10 +115,12 @@ constexpr const char* ConversionUsageBody =
     "\n"
     "Example: decrypt the column \"name\" of a CSV export of a legacy table:\n"
     "  vantok decrypt --key 37 --csv --column name -o customers.csv export.csv\n"
+    "The same for an export in code page 949 with fields separated by ';':\n"
+    "  vantok decrypt --key 37 -e cp949 --csv -d ';' --column name export.csv\n"
     "\n"
     "Exit status: 0 if every record converted, 1 if any record or input failed\n"
-    "or vantok stopped early, 2 for a usage error such as a bad key, or an\n"
-    "output FILE refused.\n";
+    "or vantok stopped early, 2 for a usage error such as a bad key, an input\n"
+    "not valid in the files' encoding, or an output FILE refused.\n";
 
 constexpr const char* FindKeyUsage =
     "Usage: vantok find-key [--charset NAME|raw] [--top N] [--known TEXT] [--json] [FILE...]\n"
@@ -157,15 +175,64 @@ std::string ConversionUsage(std::string_view command) {
     return text + body;
 }
 
-enum { CsvOption = 256, ColumnOption, NoHeaderOption, StrictOption };
+enum { CsvOption = 256, ColumnOption, ColumnsOption, NoHeaderOption, StrictOption, TabsOption, KeepFailedOption };
+
+// The widest range --columns takes: a range is converted column by column,
+// and a wider one names columns no file has.
+constexpr std::size_t WidestColumnRange = 65536;
+
+// Adds the columns of a --columns list to `columns`, each number of a range
+// on its own. Returns what is wrong with the list, if anything.
+std::optional<std::string> AddColumnList(std::string_view list, std::vector<std::string>& columns) {
+    const auto digits = [](std::string_view text) {
+        return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    for (std::size_t at = 0;;) {
+        const std::size_t comma = std::min(list.find(',', at), list.size());
+        const std::string item(list.substr(at, comma - at));
+        if (item.empty()) return "an empty item in the column list '" + std::string(list) + "'";
+        const std::size_t dash = item.find('-');
+        const std::string_view from = std::string_view(item).substr(0, dash);
+        const std::string_view to = dash == std::string::npos ? "" : std::string_view(item).substr(dash + 1);
+        if (digits(from) && digits(to)) {
+            const auto first = ParseColumnNumber(from);
+            const auto last = ParseColumnNumber(to);
+            if (!first || !last) return "column range '" + item + "' is too large";
+            if (*first == 0) return "column numbers start at 1, in the range '" + item + "'";
+            if (*first > *last) {
+                return "column range '" + item + "' runs backwards; write it " + std::string(to) + "-" +
+                       std::string(from);
+            }
+            if (*last - *first >= WidestColumnRange) {
+                return "column range '" + item + "' spans more than " + std::to_string(WidestColumnRange) + " columns";
+            }
+            for (std::size_t column = *first; column <= *last; ++column) columns.push_back(std::to_string(column));
+        } else {
+            columns.push_back(item);
+        }
+        if (comma == list.size()) return std::nullopt;
+        at = comma + 1;
+    }
+}
+
+// The byte --delimiter names: one byte, or "\t" for a tab; not a quote or a
+// line break, which mean something else in CSV.
+std::optional<char> ParseDelimiter(std::string_view text) {
+    if (text == "\\t") return '\t';
+    if (text.size() != 1 || text[0] == '"' || text[0] == '\r' || text[0] == '\n') return std::nullopt;
+    return text[0];
+}
 
 constexpr option ToolOptionTable[] = {
     {"key", required_argument, nullptr, 'k'},      {"charset", required_argument, nullptr, 'c'},
     {"text", required_argument, nullptr, 't'},     {"output", required_argument, nullptr, 'o'},
     {"null", no_argument, nullptr, 'z'},           {"csv", no_argument, nullptr, CsvOption},
     {"column", required_argument, nullptr, ColumnOption},
+    {"columns", required_argument, nullptr, ColumnsOption},
     {"no-header", no_argument, nullptr, NoHeaderOption},
     {"strict", no_argument, nullptr, StrictOption},
+    {"encoding", required_argument, nullptr, 'e'}, {"delimiter", required_argument, nullptr, 'd'},
+    {"tabs", no_argument, nullptr, TabsOption},    {"keep-failed", no_argument, nullptr, KeepFailedOption},
     {"quiet", no_argument, nullptr, 'q'},          {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},        {nullptr, 0, nullptr, 0},
 };
@@ -206,9 +273,11 @@ std::variant<ToolOptions, int> ParseToolOptions(int argc, char** argv) {
     ConversionOptions& options = o.conversion;
     bool null = false;
     bool csv = false;
+    std::optional<std::string> columnsGiven;  // --column or --columns, the first given
+    std::optional<std::string> delimiterGiven;  // --delimiter or --tabs, as given
     bool help = false;
     opterr = 0;
-    for (int option; (option = getopt_long(argc, argv, ":k:c:t:o:zqhV", ToolOptionTable, nullptr)) != -1;) {
+    for (int option; (option = getopt_long(argc, argv, ":k:c:t:o:ze:d:qhV", ToolOptionTable, nullptr)) != -1;) {
         switch (option) {
             case 'k':
                 key = vantok::KeyFromText(optarg);
@@ -231,6 +300,32 @@ std::variant<ToolOptions, int> ParseToolOptions(int argc, char** argv) {
                 break;
             case ColumnOption:
                 options.columns.emplace_back(optarg);
+                if (!columnsGiven) columnsGiven = "--column";
+                break;
+            case ColumnsOption:
+                if (auto error = AddColumnList(optarg, options.columns)) return UsageError("--columns: " + *error);
+                if (!columnsGiven) columnsGiven = "--columns";
+                break;
+            case 'e':
+                o.encoding = optarg;
+                break;
+            case 'd':
+            case TabsOption: {
+                const std::string given = option == 'd' ? std::string("--delimiter '") + optarg + "'" : "--tabs";
+                const auto delimiter = option == 'd' ? ParseDelimiter(optarg) : std::optional<char>('\t');
+                if (!delimiter) {
+                    return UsageError("invalid " + given +
+                                      ": a delimiter is one byte, or \\t for a tab, and not a quote or a line break");
+                }
+                if (delimiterGiven && options.delimiter != *delimiter) {
+                    return UsageError(given + " and " + *delimiterGiven + " name different delimiters");
+                }
+                options.delimiter = *delimiter;
+                delimiterGiven = given;
+                break;
+            }
+            case KeepFailedOption:
+                options.keepFailed = true;
                 break;
             case NoHeaderOption:
                 options.header = false;
@@ -267,6 +362,9 @@ std::variant<ToolOptions, int> ParseToolOptions(int argc, char** argv) {
     // "-" is standard output, as "-" among the inputs is standard input.
     if (o.outputPath == "-") o.outputPath.reset();
     if (null && csv) return UsageError("--null and --csv cannot be used together");
+    if (o.encoding && !o.texts.empty()) {
+        return UsageError("--encoding names the files' encoding; texts given with --text are in the locale's");
+    }
     if (csv) {
         options.mode = RecordMode::Csv;
         if (options.columns.empty()) return UsageError("--csv needs at least one --column");
@@ -282,7 +380,8 @@ std::variant<ToolOptions, int> ParseToolOptions(int argc, char** argv) {
             if (column.empty()) return UsageError("an empty column name");
         }
     } else {
-        if (!options.columns.empty()) return UsageError("--column needs --csv");
+        if (columnsGiven) return UsageError(*columnsGiven + " needs --csv");
+        if (delimiterGiven) return UsageError(*delimiterGiven + " needs --csv");
         if (!options.header) return UsageError("--no-header needs --csv");
         if (null) options.mode = RecordMode::Null;
     }

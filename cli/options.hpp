@@ -26,6 +26,7 @@ struct ToolOptions {
     vantok::text::Direction direction = vantok::text::Direction::Encrypt;
     std::int32_t key = 0;
     std::optional<std::string> charset;     // none: raw bytes
+    std::optional<std::string> encoding;    // the files' encoding; none: the locale's
     std::vector<std::string> texts;         // --text, in order
     std::optional<std::string> outputPath;  // none: standard output
     ConversionOptions conversion;

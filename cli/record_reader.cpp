@@ -37,6 +37,7 @@ bool RecordReader::Next(std::string& record, bool& ended) {
         begin_ = 0;
         filled_ = static_cast<std::size_t>(got);
         atEnd_ = got == 0;
+        if (afterRead_) afterRead_(std::string_view(buffer_.data(), filled_));
     }
 }
 
@@ -79,6 +80,7 @@ bool RecordReader::NextView(std::string_view& record, bool& ended) {
             if (got >= 0) {
                 filled_ = static_cast<std::size_t>(got);
                 atEnd_ = got == 0;
+                if (afterRead_) afterRead_(std::string_view(buffer_.data(), filled_));
                 break;
             }
             if (errno != EINTR) throw std::system_error(errno, std::generic_category());

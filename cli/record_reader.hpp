@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class RecordReader {
@@ -31,6 +32,11 @@ public:
     // handed out must be done with by then), or until Next is called.
     bool NextView(std::string_view& record, bool& ended);
 
+    // `afterRead` sees the bytes of each read(2) before any record in them
+    // is handed out, and an empty piece at the end of the input; what it
+    // throws, Next and NextView throw.
+    void OnRead(std::function<void(std::string_view)> afterRead) { afterRead_ = std::move(afterRead); }
+
 private:
     // A record that began in an earlier buffer: its bytes so far, and
     // whether it is still incomplete.
@@ -40,6 +46,7 @@ private:
     int fd_;
     char end_;
     std::function<void()> beforeRead_;
+    std::function<void(std::string_view)> afterRead_;
     std::vector<char> buffer_;
     std::size_t begin_ = 0;  // the unread bytes are buffer_[begin_, end_)
     std::size_t filled_ = 0;

@@ -14,12 +14,15 @@
 #include <system_error>
 #include <vector>
 
+#include "charset_converter.hpp"
 #include "conversion.hpp"
+#include "input_check.hpp"
 #include "locale_charset.hpp"
 #include "output.hpp"
 #include "output_target.hpp"
 #include "progress.hpp"
 #include "record_cipher.hpp"
+#include "text_check.hpp"
 #include "usage.hpp"
 
 namespace {
@@ -71,16 +74,74 @@ int OpenInput(const std::string& name) {
     return open(name.c_str(), O_RDONLY | O_CLOEXEC);
 }
 
+// The column names given on the command line, in the locale's encoding,
+// in the files' `encoding` for matching the header. Throws
+// std::runtime_error for a name the encoding cannot hold.
+std::vector<std::string> ColumnsInFile(const std::vector<std::string>& columns, const std::string& locale,
+                                       const std::string& encoding) {
+    if (SameCharset(locale, encoding)) return {};
+    CharsetConverter converter(encoding, locale);
+    std::vector<std::string> converted(columns.size());
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (converter.Convert(columns[i], converted[i])) {
+            throw std::runtime_error("column '" + columns[i] + "' cannot be written in " + encoding +
+                                     ", the files' encoding");
+        }
+    }
+    return converted;
+}
+
+// Checks every input that is a regular file against the files' encoding,
+// whole, before anything is written. Returns whether all were valid; an
+// input that cannot be opened or read is left to the run to report.
+bool CheckRegularInputs(const std::vector<std::string>& files, InputCheck& check) {
+    for (const std::string& file : files) {
+        // A FIFO is not opened twice: its writer would lose its reader.
+        struct stat status{};
+        if (file != "-" && (stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode))) continue;
+        const int fd = OpenInput(file);
+        if (fd < 0) continue;
+        std::optional<std::string> problem;
+        try {
+            if (IsRegularFile(fd)) problem = check.CheckFile(fd);
+        } catch (const std::system_error&) {
+            // Reported when the run reads it.
+        }
+        if (fd != STDIN_FILENO) close(fd);
+        if (problem) {
+            std::cerr << "vantok: " << (file == "-" ? "standard input" : file) << ": " << *problem << '\n';
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int RunConversion(const ToolOptions& o) {
-    const ConversionOptions& options = o.conversion;
+    ConversionOptions options = o.conversion;
+    const std::string locale = LocaleCharset();
+    const std::string encoding = o.encoding.value_or(locale);
     std::optional<vantok::text::RecordCipher> cipher;
+    // Inputs are checked against the files' encoding, unless the texts are
+    // raw bytes and no encoding was named.
+    std::optional<InputCheck> check;
     try {
-        cipher.emplace(o.direction, o.key, LocaleCharset(), o.charset, options.mode == RecordMode::Lines);
+        // Like the cipher's character set, the files' must keep ASCII as it
+        // is: line breaks, zero bytes, quotes and delimiters are found in
+        // the bytes as they are read.
+        if (o.encoding) CheckCipherCharset(encoding, "UTF-8");
+        // Named alike, the two sets are one: texts pass as they are.
+        const std::string& textCharset = o.charset && SameCharset(*o.charset, encoding) ? *o.charset : encoding;
+        cipher.emplace(o.direction, o.key, textCharset, o.charset, options.mode == RecordMode::Lines);
+        if (options.mode == RecordMode::Csv) options.columnsInFile = ColumnsInFile(options.columns, locale, encoding);
+        if (o.charset || o.encoding) check.emplace(encoding, options.mode == RecordMode::Null ? '\0' : '\n');
     } catch (const std::exception& e) {
         return UsageError(e.what());
     }
+    const std::vector<std::string> inputs =
+        o.files.empty() && o.texts.empty() ? std::vector<std::string>{"-"} : o.files;
+    if (check && !CheckRegularInputs(inputs, *check)) return ExitUsage;
 
     // Where results go: standard output (or another descriptor named as
     // the output, such as /dev/stdout), or the pending --output file. A
@@ -119,6 +180,10 @@ int RunConversion(const ToolOptions& o) {
     Progress progress(!o.quiet && !resultsShown, "records");
     progress.SetTotal(InputSize(o.files));
     Conversion conversion(*cipher, output, options, progress);
+    if (check) conversion.CheckInputs(&*check);
+    if (o.direction == vantok::text::Direction::Decrypt && o.charset && SameCharset(*o.charset, encoding)) {
+        conversion.CheckResults(encoding);
+    }
 
     const auto convert = [&](int fd, const std::string& name) {
         if (ReadsOwnOutput(fd, output.Fd())) {
@@ -140,8 +205,9 @@ int RunConversion(const ToolOptions& o) {
         if (fd != STDIN_FILENO) close(fd);
     }
 
-    // A --column that the header does not name is a usage error.
-    const int failure = conversion.ColumnsUnresolved() ? ExitUsage : ExitFailure;
+    // A --column that the header does not name, and an input that is not in
+    // the files' encoding, are usage errors.
+    const int failure = conversion.ColumnsUnresolved() || conversion.InputInvalid() ? ExitUsage : ExitFailure;
     // What became of --output's FILE when the run does not replace it.
     const auto reportKept = [&] {
         if (!pending || !pending->Replaces()) return;

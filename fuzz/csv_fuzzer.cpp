@@ -1,10 +1,11 @@
 // The tool's CSV reading and writing on arbitrary files:
 // - the byte order mark and the records read, each followed by its line
 //   break, are the file again byte for byte, so a run writes back unchanged whatever it leaves alone;
-// - a record's fields cover it, comma by comma, and each well-formed
+// - a record's fields cover it, delimiter by delimiter, and each well-formed
 //   field's value, written as the tool writes it, reads back the same;
 // - enciphering every column and deciphering the result gives every
-//   field's value back, in as many records.
+//   field's value back, in as many records;
+// each with the delimiter the input's third byte picks (after two of key).
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -25,10 +26,10 @@ struct Records {
 };
 
 // `bytes` as CsvReader reads them.
-Records ReadRecords(std::string_view bytes) {
+Records ReadRecords(std::string_view bytes, char delimiter) {
     const int fd = fuzz::MemoryFile(bytes);
     Records read;
-    CsvReader reader(fd, [] {});
+    CsvReader reader(fd, [] {}, delimiter);
     std::string record, lineBreak;
     while (reader.Next(record, lineBreak)) read.records.emplace_back(record, lineBreak);
     read.byteOrderMark = reader.ByteOrderMarkRead();
@@ -36,27 +37,27 @@ Records ReadRecords(std::string_view bytes) {
     return read;
 }
 
-Values FieldValues(std::string_view record) {
+Values FieldValues(std::string_view record, char delimiter) {
     Values values;
-    for (const CsvField& field : SplitCsvRecord(record)) values.push_back(CsvFieldValue(record, field));
+    for (const CsvField& field : SplitCsvRecord(record, delimiter)) values.push_back(CsvFieldValue(record, field));
     return values;
 }
 
-void CheckFields(std::string_view record) {
-    const std::vector<CsvField> fields = SplitCsvRecord(record);
+void CheckFields(std::string_view record, char delimiter) {
+    const std::vector<CsvField> fields = SplitCsvRecord(record, delimiter);
     if (fields.empty() || fields.front().begin != 0 || fields.back().end != record.size()) __builtin_trap();
     for (std::size_t i = 0; i + 1 < fields.size(); ++i) {
-        if (record[fields[i].end] != ',' || fields[i + 1].begin != fields[i].end + 1) __builtin_trap();
+        if (record[fields[i].end] != delimiter || fields[i + 1].begin != fields[i].end + 1) __builtin_trap();
     }
     for (const CsvField& field : fields) {
         if (!field.wellFormed) continue;
         const std::string value = CsvFieldValue(record, field);
         std::string written;
-        AppendCsvField(written, value, field.quoted);
-        const std::vector<CsvField> again = SplitCsvRecord(written);
+        AppendCsvField(written, value, field.quoted, delimiter);
+        const std::vector<CsvField> again = SplitCsvRecord(written, delimiter);
         if (again.size() != 1 || !again[0].wellFormed || CsvFieldValue(written, again[0]) != value) __builtin_trap();
         // Whatever the field holds, the written field is read as one record.
-        const auto reread = ReadRecords(written + "\n").records;
+        const auto reread = ReadRecords(written + "\n", delimiter).records;
         if (reread.size() != 1 || reread[0].first != written) __builtin_trap();
     }
 }
@@ -69,19 +70,21 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 2) return -1;
+    if (size < 3) return -1;
     std::uint16_t key;
     std::memcpy(&key, data, sizeof key);
-    const std::string_view file(reinterpret_cast<const char*>(data + 2), size - 2);
+    constexpr char Delimiters[] = {',', ';', '\t', '|'};
+    const char delimiter = Delimiters[data[2] % sizeof Delimiters];
+    const std::string_view file(reinterpret_cast<const char*>(data + 3), size - 3);
 
-    const Records read = ReadRecords(file);
+    const Records read = ReadRecords(file, delimiter);
     std::string again = read.byteOrderMark;
     std::size_t columns = 0;
     for (const auto& [record, lineBreak] : read.records) {
         again += record;
         again += lineBreak;
-        CheckFields(record);
-        columns = std::max(columns, SplitCsvRecord(record).size());
+        CheckFields(record, delimiter);
+        columns = std::max(columns, SplitCsvRecord(record, delimiter).size());
     }
     if (again != file) __builtin_trap();
 
@@ -89,6 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ConversionOptions options;
     options.mode = RecordMode::Csv;
     options.header = false;
+    options.delimiter = delimiter;
     for (std::size_t column = 1; column <= std::min<std::size_t>(columns, 8); ++column) {
         options.columns.push_back(std::to_string(column));
     }
@@ -96,10 +100,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string cipher = fuzz::Run(vantok::text::Direction::Encrypt, key, std::nullopt, options, file);
     const std::string back = fuzz::Run(vantok::text::Direction::Decrypt, key, std::nullopt, options, cipher);
     const auto& original = read.records;
-    const auto returned = ReadRecords(back).records;
+    const auto returned = ReadRecords(back, delimiter).records;
     if (returned.size() != original.size()) __builtin_trap();
     for (std::size_t i = 0; i < original.size(); ++i) {
-        if (FieldValues(returned[i].first) != FieldValues(original[i].first)) __builtin_trap();
+        if (FieldValues(returned[i].first, delimiter) != FieldValues(original[i].first, delimiter)) __builtin_trap();
     }
     return 0;
 }

@@ -1,0 +1,42 @@
+// Whether bytes are valid text in a character set: the check a file's text
+// passes before any of it is converted or copied, so that a file in one
+// encoding never comes out with another one mixed in. UTF-8 is read by the
+// strict reader of utf8.hpp, a run of ASCII several bytes at a time; any
+// other set by converting to UTF-8 through CharsetConverter and seeing
+// where that stops.
+#ifndef CHARSET_TEXT_CHECK_HPP
+#define CHARSET_TEXT_CHECK_HPP
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "charset_converter.hpp"
+
+class TextCheck {
+public:
+    // Throws std::runtime_error when iconv knows no such set.
+    explicit TextCheck(const std::string& encoding);
+
+    const std::string& Encoding() const { return encoding_; }
+
+    // The offset of the first byte of `text` that does not start a valid
+    // character (or starts one that `text` ends inside), or nothing when
+    // all of it is valid.
+    std::optional<std::size_t> FirstInvalid(std::string_view text);
+
+private:
+    std::string encoding_;
+    std::unique_ptr<CharsetConverter> toUtf8_;  // none for UTF-8 itself
+    std::string scratch_;                       // conversions, thrown away
+};
+
+// Whether two names given to iconv name the same character set, as far as
+// that can be told safely from the names: letters in either case, with or
+// without the '-' and '_' in them (UTF8 and utf-8, EUCKR and EUC-KR), and
+// CP949 and UHC, which glibc takes as names of one set.
+bool SameCharset(const std::string& a, const std::string& b);
+
+#endif  // CHARSET_TEXT_CHECK_HPP

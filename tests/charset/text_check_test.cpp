@@ -1,0 +1,68 @@
+// The check a file's text passes before the tool converts or copies any of
+// it (charset/text_check.hpp): the first invalid byte, found the same in a
+// run of ASCII read several bytes at a time as after it, and across the
+// pieces a long text is converted in.
+#include "text_check.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace {
+
+TEST(TextCheck, FindsTheFirstInvalidByte) {
+    const std::string ascii16(16, 'a');
+    const struct {
+        const char* encoding;
+        std::string text;
+        std::optional<std::size_t> invalid;
+    } cases[] = {
+        {"UTF-8", "", std::nullopt},
+        {"UTF-8", "plain ASCII, and more than sixteen bytes of it", std::nullopt},
+        {"UTF-8", "\xEA\xB9\x80\xEC\xB2\xA0\xEC\x88\x98, Seoul", std::nullopt},  // 김철수
+        {"UTF-8", "\xC0\x80", 0},                                                 // overlong
+        {"UTF-8", ascii16 + "\xFF", 16},                                          // after a 16-byte run
+        {"UTF-8", ascii16 + "1234567\x80", 23},                                   // after 16 + 7 ASCII bytes
+        {"UTF-8", ascii16 + "12345678" + "\xED\xA0\x80", 24},                     // a surrogate after 16 + 8
+        {"UTF-8", "ab\xEA\xB9", 2},                                               // cut short at the end
+        {"UTF-8", "12345678\xFF and sixteen more bytes", 8},                      // in a 16-byte block's second half
+        {"utf8", "\xB1\xE8", 0},                                                  // 김 in CP949 is not UTF-8
+        {"CP949", "\xC0\xCC\xB8\xA7,\xB5\xB5\xBD\xC3\n", std::nullopt},           // 이름,도시
+        {"CP949", "ab\xC0\xCC\xFF\xFF", 4},
+        {"CP949", "abc\xC0", 3},  // a lead byte without its trail byte
+        {"EUC-KR", "\xB1\xE8", std::nullopt},
+        {"EUC-KR", "\xEA\xB9\xFF", 2},  // a hanja, then a byte EUC-KR lacks
+    };
+    for (const auto& c : cases) {
+        TextCheck check(c.encoding);
+        EXPECT_EQ(check.FirstInvalid(c.text), c.invalid) << c.encoding << ": " << c.text;
+    }
+}
+
+TEST(TextCheck, ReadsACharacterAcrossThePiecesOfALongText) {
+    // Korean in CP949 after an odd number of ASCII bytes: piece ends fall
+    // inside characters, which the next piece must take whole.
+    std::string text = "x";
+    while (text.size() < 300'000) text += "\xB1\xE8\xC3\xB6\xBC\xF6 ";  // 김철수
+    TextCheck check("CP949");
+    EXPECT_EQ(check.FirstInvalid(text), std::nullopt);
+    const std::size_t bad = text.size();
+    text += "\x80 trailing";
+    EXPECT_EQ(check.FirstInvalid(text), bad);
+}
+
+TEST(TextCheck, TellsNamesOfOneCharacterSet) {
+    const struct {
+        const char* a;
+        const char* b;
+        bool same;
+    } cases[] = {
+        {"UTF-8", "utf8", true},   {"CP949", "cp949", true},  {"CP949", "UHC", true},
+        {"EUC-KR", "euckr", true}, {"EUC-KR", "CP949", false}, {"UTF-8", "CP949", false},
+        {"ISO-8859-1", "ISO-8859-15", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SameCharset(c.a, c.b), c.same) << c.a << " " << c.b;
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# The files' own encoding (--encoding): a file in code page 949 comes out in
+# code page 949 whole, its header matched by names given in the locale's
+# UTF-8; the same set on both sides passes bytes as they are; and an input
+# that is not valid in the files' encoding, in a field that is only copied
+# as in one that is converted, stops the run before anything is written.
+#   file_encoding_test.sh VANTOK
+set -uo pipefail
+vantok=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export LC_ALL=C.UTF-8
+source "$(dirname "$0")/checks.sh"
+
+# A CSV export in code page 949, the name column enciphered.
+name=$("$vantok" encrypt --key 37 -t 김철수)
+printf '이름,도시\n%s,서울\n' "$name" | iconv -f UTF-8 -t CP949 >"$work/k.csv"
+for column in 1 이름; do
+    "$vantok" decrypt --key 37 --csv --column "$column" --encoding cp949 -o "$work/out.csv" "$work/k.csv" \
+        2>"$work/errors"
+    check "cp949 csv, --column $column: exit 0" test $? = 0
+    check "cp949 csv, --column $column: all of it cp949" \
+        test "$(iconv -f CP949 -t UTF-8 "$work/out.csv")" = "$(printf '이름,도시\n김철수,서울')"
+done
+"$vantok" decrypt --key 37 --csv --columns 이름 -e CP949 "$work/k.csv" >"$work/out" 2>"$work/errors"
+check "cp949 csv, --columns 이름: the name deciphered" \
+    test "$(iconv -f CP949 -t UTF-8 "$work/out")" = "$(printf '이름,도시\n김철수,서울')"
+
+# The same without --encoding: stopped, with the place and a hint, and
+# nothing written, to standard output or to -o's file.
+hint="vantok: $work/k.csv: line 1: not valid UTF-8 at byte 1; if the file is in code page 949, add --encoding cp949"
+echo kept >"$work/target"
+for output in stdout file; do
+    arguments=()
+    [ $output = file ] && arguments=(-o "$work/target")
+    "$vantok" decrypt --key 37 --csv --column 1 "${arguments[@]}" "$work/k.csv" >"$work/out" 2>"$work/errors"
+    check "cp949 csv without --encoding, to $output: exit 2" test $? = 2
+    check "cp949 csv without --encoding, to $output: the hint" test "$(head -n 1 "$work/errors")" = "$hint"
+    check "cp949 csv without --encoding, to $output: nothing written" test ! -s "$work/out"
+done
+check "cp949 csv without --encoding: -o's file left as it was" test "$(cat "$work/target")" = kept
+
+# Round trips byte for byte in code page 949: a Korean header, CR LF line
+# ends, no byte order mark, a quoted field with a comma and one with a line
+# break; every field of the name column converted.
+printf '번호,이름,주소\r\n1,김철수,"서울, 중구"\r\n2,이영희,부산\r\n3,"박\r\n민수",대구\r\n' |
+    iconv -f UTF-8 -t CP949 >"$work/korean.csv"
+"$vantok" encrypt -k 37 -e cp949 --csv --column 이름 "$work/korean.csv" >"$work/korean.enc" 2>"$work/errors"
+check "cp949 round trip: encrypt exits 0" test $? = 0
+# Each name's cipher text is the one of its text given in UTF-8.
+encrypted() { "$vantok" encrypt -k 37 -z -t "$1" | tr -d '\0'; }
+printf '번호,이름,주소\r\n1,%s,"서울, 중구"\r\n2,%s,부산\r\n3,"%s",대구\r\n' \
+    "$(encrypted 김철수)" "$(encrypted 이영희)" "$(encrypted $'박\r\n민수')" | iconv -f UTF-8 -t CP949 >"$work/expected"
+check "cp949 round trip: the names enciphered, the rest as it was" cmp -s "$work/korean.enc" "$work/expected"
+"$vantok" decrypt -k 37 -e cp949 --csv --column 이름 "$work/korean.enc" >"$work/korean.back" 2>>"$work/errors"
+check "cp949 round trip: byte for byte" cmp -s "$work/korean.back" "$work/korean.csv"
+check "cp949 round trip: no message" test ! -s "$work/errors"
+
+# The same set on both sides, however spelled: the bytes enciphered are the
+# file's own, as deciphering them raw shows.
+printf '김철수\n서울 Seoul\n' | iconv -f UTF-8 -t CP949 >"$work/lines"
+while read -r encoding charset; do
+    "$vantok" encrypt -k 5 -e "$encoding" --charset "$charset" "$work/lines" >"$work/enc"
+    "$vantok" decrypt -k 5 --charset raw "$work/enc" >"$work/out"
+    check "-e $encoding --charset $charset: bytes as they are" cmp -s "$work/out" "$work/lines"
+done <<'CASES'
+cp949 cp949
+cp949 UHC
+CASES
+
+# Deciphered bytes written as they are are checked too: a wrong key's are
+# not code page 949.
+printf '%s\n' "$name" >"$work/name"
+while IFS='|' read -r label file arguments message; do
+    "$vantok" decrypt -k 38 -e cp949 $arguments "$work/$file" >"$work/out" 2>"$work/errors"
+    check "wrong key, $label: exit 1" test $? = 1
+    check "wrong key, $label: says so" test "$(cat "$work/errors")" = "vantok: $work/$file: $message"
+done <<'CASES'
+lines|name||line 1: the result is not valid cp949 (wrong key?)
+csv|k.csv|--csv --column 1|record 2, column 1: the result is not valid cp949 (wrong key?); the field keeps its original value
+CASES
+
+# Bytes not valid in the files' encoding, wherever they stand: each case's
+# input, arguments and message; the byte counts from 1 from the file's
+# start. From a file or through a pipe, nothing is written.
+while IFS="|" read -r label input arguments message; do
+    printf "$input" >"$work/input"
+    for via in file pipe; do
+        if [ $via = file ]; then
+            where=$work/input
+            "$vantok" $arguments "$work/input" >"$work/out" 2>"$work/errors"
+        else
+            where="standard input"
+            cat "$work/input" | "$vantok" $arguments >"$work/out" 2>"$work/errors"
+        fi
+        check "$label, $via: exit 2" test $? = 2
+        check "$label, $via: where and why" test "$(cat "$work/errors")" = "vantok: $where: $message"
+        check "$label, $via: nothing written" test ! -s "$work/out"
+    done
+done <<'CASES'
+copied field|name,city\nSLbnft5SUxrFrg9/,Seoul\nx8RrtR5j,Caf\xe9\n|decrypt -k 37 --csv --column name|line 3: not valid UTF-8 at byte 46; give the file's encoding with --encoding, such as --encoding cp949
+header|na\xffme,city\nx8RrtR5j,Seoul\n|decrypt -k 37 --csv --column 1|line 1: not valid UTF-8 at byte 3; give the file's encoding with --encoding, such as --encoding cp949
+after a quoted line break|name,memo\nx8RrtR5j,"two\nlines \xed\xa0\x80"\n|decrypt -k 37 --csv --column 1|line 3: not valid UTF-8 at byte 31; give the file's encoding with --encoding, such as --encoding cp949
+semicolons, cp949|\xc0\xcc\xb8\xa7;x\nS46y;\xc0\n|decrypt -k 37 -e cp949 --csv -d ; --column 1|line 2: not valid cp949 at byte 13; check that --encoding names the file's encoding
+utf-8 read as cp949|name\n\xea\xb9\x80\n|encrypt -k 37 -e cp949 --csv --column 1|line 2: not valid cp949 at byte 8; if the file is in UTF-8, add --encoding utf-8
+cipher text|SLbnft5SUxrFrg9/\nx8R\xfftR5j\n|decrypt -k 37|line 2: not valid UTF-8 at byte 21; give the file's encoding with --encoding, such as --encoding cp949
+line of cp949|Seoul\n\xbc\xad\xbf\xef\n|encrypt -k 37|line 2: not valid UTF-8 at byte 7; if the file is in code page 949, add --encoding cp949
+zero-terminated|a\0b\xff\0|encrypt -k 37 -z|record 2: not valid UTF-8 at byte 4; give the file's encoding with --encoding, such as --encoding cp949
+CASES
+
+# Through a pipe the input is checked a piece at a time as it is read:
+# Korean cut in two at the pieces' ends is taken whole, and an invalid byte
+# far into the input is found where it stands.
+for i in $(seq 20000); do echo "김철수 $i"; done >"$work/long"
+size=$(stat -c %s "$work/long")
+printf 'x\xff\n' >>"$work/long"
+cat "$work/long" | "$vantok" encrypt -k 37 >/dev/null 2>"$work/errors"
+check "long pipe: exit 2" test $? = 2
+check "long pipe: where" test "$(cat "$work/errors")" = \
+    "vantok: standard input: line 20001: not valid UTF-8 at byte $((size + 2)); give the file's encoding with --encoding, such as --encoding cp949"
+
+report

@@ -45,6 +45,10 @@ constexpr const char* Usage =
     "      --no-header        with --csv: the first record is data, not a header;\n"
     "                         columns are given by number\n"
     "      --strict           stop at the first record that fails and write nothing\n"
+    "      --constants hex|decimal\n"
+    "                         the key step's constants: hex, the library's (the\n"
+    "                         default), or decimal, for texts made by programs that\n"
+    "                         read them as the decimal numbers 8566 and 12337\n"
     "  -o, --output FILE      write to FILE instead of standard output (see below);\n"
     "                         \"-\" is standard output\n"
     "  -h, --help             show this help and exit\n"
@@ -99,6 +103,9 @@ constexpr const char* FindKeyUsage =
     "  -n, --top N         list the N best keys (default 5)\n"
     "      --known TEXT    list only the keys under which the first text starts\n"
     "                      with TEXT (given in the locale's character set)\n"
+    "      --constants hex|decimal\n"
+    "                      the key step's constants to search under: hex, the\n"
+    "                      library's (the default), or decimal\n"
     "      --json          write the result as one JSON object, in UTF-8; each\n"
     "                      preview there has control characters as \\u escapes,\n"
     "                      U+FFFD for each byte that is not text, and its plain\n"
@@ -107,6 +114,9 @@ constexpr const char* FindKeyUsage =
     "\n"
     "Lines whose length is not a multiple of 4 are reported and left out; empty\n"
     "lines are skipped.\n"
+    "\n"
+    "With the library's constants, texts that fit the decimal reading instead are\n"
+    "reported with the key and the option that read them (--constants decimal).\n"
     "\n"
     "Exit status: 0 if a plausible key was found, 1 if none was (the texts may not\n"
     "be Vantok cipher texts) or the texts fit the other reading of the key step's\n"
@@ -121,7 +131,12 @@ std::optional<std::size_t> ParseColumnNumber(std::string_view text) {
     return number;
 }
 
-enum { CsvOption = 256, ColumnOption, NoHeaderOption, StrictOption };
+enum { CsvOption = 256, ColumnOption, NoHeaderOption, StrictOption, ConstantsOption };
+
+// What is said of a word --constants does not know.
+std::string UnknownConstants(const char* name) {
+    return std::string("invalid --constants '") + name + "': must be " + std::string(vantok::KeyStepNames);
+}
 
 constexpr option ToolOptionTable[] = {
     {"key", required_argument, nullptr, 'k'},      {"charset", required_argument, nullptr, 'c'},
@@ -130,6 +145,7 @@ constexpr option ToolOptionTable[] = {
     {"column", required_argument, nullptr, ColumnOption},
     {"no-header", no_argument, nullptr, NoHeaderOption},
     {"strict", no_argument, nullptr, StrictOption},
+    {"constants", required_argument, nullptr, ConstantsOption},
     {"help", no_argument, nullptr, 'h'},           {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
 };
@@ -137,6 +153,7 @@ constexpr option ToolOptionTable[] = {
 constexpr option FindKeyOptionTable[] = {
     {"charset", required_argument, nullptr, 'c'}, {"top", required_argument, nullptr, 'n'},
     {"known", required_argument, nullptr, 'K'},   {"json", no_argument, nullptr, 'J'},
+    {"constants", required_argument, nullptr, ConstantsOption},
     {"help", no_argument, nullptr, 'h'},          {nullptr, 0, nullptr, 0},
 };
 
@@ -188,6 +205,12 @@ std::variant<ToolOptions, int> ParseToolOptions(int argc, char** argv) {
             case StrictOption:
                 options.strict = true;
                 break;
+            case ConstantsOption: {
+                const auto step = vantok::KeyStepNamed(optarg);
+                if (!step) return UsageError(UnknownConstants(optarg));
+                o.step = *step;
+                break;
+            }
             case 'h':
                 return Show(Usage);
             case 'V':
@@ -264,6 +287,12 @@ std::variant<FindKeyOptions, int> ParseFindKeyOptions(int argc, char** argv) {
             case 'J':
                 o.json = true;
                 break;
+            case ConstantsOption: {
+                const auto step = vantok::KeyStepNamed(optarg);
+                if (!step) return usageError(UnknownConstants(optarg));
+                o.step = *step;
+                break;
+            }
             case 'h':
                 return Show(FindKeyUsage);
             case ':':

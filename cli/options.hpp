@@ -24,6 +24,7 @@
 struct ToolOptions {
     vantok::text::Direction direction = vantok::text::Direction::Encrypt;
     std::int32_t key = 0;
+    vantok::KeyStep step = vantok::LibraryKeyStep;  // --constants
     std::optional<std::string> charset;     // none: raw bytes
     std::vector<std::string> texts;         // --text, in order
     std::optional<std::string> outputPath;  // none: standard output
@@ -37,6 +38,7 @@ struct FindKeyOptions {
     vantok::TextModel model = vantok::TextModel::Cp949;
     std::size_t top = 5;
     std::optional<std::string> known;
+    vantok::KeyStep step = vantok::LibraryKeyStep;  // --constants
     bool json = false;
     std::vector<std::string> files;
 };

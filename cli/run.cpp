@@ -61,7 +61,8 @@ int RunConversion(const ToolOptions& o) {
     const ConversionOptions& options = o.conversion;
     std::optional<vantok::text::RecordCipher> cipher;
     try {
-        cipher.emplace(o.direction, o.key, LocaleCharset(), o.charset, options.mode == RecordMode::Lines);
+        cipher.emplace(o.direction, o.key, LocaleCharset(), o.charset, options.mode == RecordMode::Lines,
+                       o.step);
     } catch (const std::exception& e) {
         return UsageError(e.what());
     }

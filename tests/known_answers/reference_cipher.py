@@ -9,8 +9,11 @@ to ((k + c) * multiplier + increment) mod 65536. The cipher bytes are
 written as padded Base64 (RFC 4648). Python's own base64 module is not
 used, so that the codec is checked too.
 
-Run as a program, it prints the table of known answers as tab-separated
-lines: constants, key, text as hex, cipher text.
+Run as a program, for tests in other languages:
+    reference_cipher.py keys                    the table's keys, one a line
+    reference_cipher.py texts                   the table's texts, one a line
+    reference_cipher.py encrypt CONSTANTS KEY   the cipher text of each line
+                                                of standard input, one a line
 """
 
 import sys
@@ -78,6 +81,17 @@ def known_answers():
             for constants in STEPS for key in KEYS for text in TEXTS]
 
 
+def main(args):
+    if args == ["keys"]:
+        sys.stdout.write("".join(f"{key}\n" for key in KEYS))
+    elif args == ["texts"]:
+        sys.stdout.buffer.write(b"".join(text + b"\n" for text in TEXTS))
+    elif len(args) == 3 and args[0] == "encrypt":
+        lines = sys.stdin.buffer.read().split(b"\n")[:-1]
+        sys.stdout.write("".join(encrypt(line, int(args[2]), args[1]) + "\n" for line in lines))
+    else:
+        sys.exit("usage: reference_cipher.py keys | texts | encrypt CONSTANTS KEY")
+
+
 if __name__ == "__main__":
-    for constants, key, text, cipher in known_answers():
-        sys.stdout.write(f"{constants}\t{key}\t{text.hex()}\t{cipher}\n")
+    main(sys.argv[1:])

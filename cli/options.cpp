@@ -80,6 +80,10 @@ constexpr const char* ConversionUsageBody =
     "      --strict           stop at the first record that fails and write nothing\n"
     "      --keep-failed      write a line or record that fails as it was read, not\n"
     "                         as the failure marker described below\n"
+    "      --constants hex|decimal\n"
+    "                         the key step's constants: hex, the library's (the\n"
+    "                         default), or decimal, for texts made by programs that\n"
+    "                         read them as the decimal numbers 8566 and 12337\n"
     "  -o, --output FILE      write to FILE instead of standard output (see below);\n"
     "                         \"-\" is standard output\n"
     "  -q, --quiet            show no progress (shown on standard error when it is a\n"
@@ -141,6 +145,9 @@ constexpr const char* FindKeyUsage =
     "  -n, --top N         list the N best keys (default 5)\n"
     "      --known TEXT    list only the keys under which the first text starts\n"
     "                      with TEXT (given in the locale's character set)\n"
+    "      --constants hex|decimal\n"
+    "                      the key step's constants to search under: hex, the\n"
+    "                      library's (the default), or decimal\n"
     "      --json          write the result as one JSON object, in UTF-8; each\n"
     "                      preview there has control characters as \\u escapes,\n"
     "                      U+FFFD for each byte that is not text, and its plain\n"
@@ -151,6 +158,9 @@ constexpr const char* FindKeyUsage =
     "\n"
     "Lines whose length is not a multiple of 4 are reported and left out; empty\n"
     "lines are skipped.\n"
+    "\n"
+    "With the library's constants, texts that fit the decimal reading instead are\n"
+    "reported with the key and the option that read them (--constants decimal).\n"
     "\n"
     "Exit status: 0 if a plausible key was found, 1 if none was (the texts may not\n"
     "be Vantok cipher texts) or the texts fit the other reading of the key step's\n"
@@ -165,62 +175,9 @@ std::optional<std::size_t> ParseColumnNumber(std::string_view text) {
     return number;
 }
 
-// The help of encrypt or decrypt.
-std::string ConversionUsage(std::string_view command) {
-    std::string text = "Usage: vantok " + std::string(command) + " --key N [OPTION...] [FILE...]\n\n";
-    text += command == "encrypt" ? "Encrypts texts into Vantok cipher texts (Base64).\n"
-                                 : "Decrypts Vantok cipher texts (Base64) back into texts.\n";
-    std::string body = ConversionUsageBody;
-    body.replace(body.find("%WARNING%"), std::strlen("%WARNING%"), Warning);
-    return text + body;
-}
-
-enum { CsvOption = 256, ColumnOption, ColumnsOption, NoHeaderOption, StrictOption, TabsOption, KeepFailedOption };
-
-// The widest range --columns takes: a range is converted column by column,
-// and a wider one names columns no file has.
-constexpr std::size_t WidestColumnRange = 65536;
-
-// Adds the columns of a --columns list to `columns`, each number of a range
-// on its own. Returns what is wrong with the list, if anything.
-std::optional<std::string> AddColumnList(std::string_view list, std::vector<std::string>& columns) {
-    const auto digits = [](std::string_view text) {
-        return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
-    };
-    for (std::size_t at = 0;;) {
-        const std::size_t comma = std::min(list.find(',', at), list.size());
-        const std::string item(list.substr(at, comma - at));
-        if (item.empty()) return "an empty item in the column list '" + std::string(list) + "'";
-        const std::size_t dash = item.find('-');
-        const std::string_view from = std::string_view(item).substr(0, dash);
-        const std::string_view to = dash == std::string::npos ? "" : std::string_view(item).substr(dash + 1);
-        if (digits(from) && digits(to)) {
-            const auto first = ParseColumnNumber(from);
-            const auto last = ParseColumnNumber(to);
-            if (!first || !last) return "column range '" + item + "' is too large";
-            if (*first == 0) return "column numbers start at 1, in the range '" + item + "'";
-            if (*first > *last) {
-                return "column range '" + item + "' runs backwards; write it " + std::string(to) + "-" +
-                       std::string(from);
-            }
-            if (*last - *first >= WidestColumnRange) {
-                return "column range '" + item + "' spans more than " + std::to_string(WidestColumnRange) + " columns";
-            }
-            for (std::size_t column = *first; column <= *last; ++column) columns.push_back(std::to_string(column));
-        } else {
-            columns.push_back(item);
-        }
-        if (comma == list.size()) return std::nullopt;
-        at = comma + 1;
-    }
-}
-
-// The byte --delimiter names: one byte, or "\t" for a tab; not a quote or a
-// line break, which mean something else in CSV.
-std::optional<char> ParseDelimiter(std::string_view text) {
-    if (text == "\\t") return '\t';
-    if (text.size() != 1 || text[0] == '"' || text[0] == '\r' || text[0] == '\n') return std::nullopt;
-    return text[0];
+// What is said of a word --constants does not know.
+std::string UnknownConstants(const char* name) {
+    return std::string("invalid --constants '") + name + "': must be " + std::string(vantok::KeyStepNames);
 }
 
 constexpr option ToolOptionTable[] = {
@@ -233,6 +190,7 @@ constexpr option ToolOptionTable[] = {
     {"strict", no_argument, nullptr, StrictOption},
     {"encoding", required_argument, nullptr, 'e'}, {"delimiter", required_argument, nullptr, 'd'},
     {"tabs", no_argument, nullptr, TabsOption},    {"keep-failed", no_argument, nullptr, KeepFailedOption},
+    {"constants", required_argument, nullptr, ConstantsOption},
     {"quiet", no_argument, nullptr, 'q'},          {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},        {nullptr, 0, nullptr, 0},
 };
@@ -240,6 +198,7 @@ constexpr option ToolOptionTable[] = {
 constexpr option FindKeyOptionTable[] = {
     {"charset", required_argument, nullptr, 'c'}, {"top", required_argument, nullptr, 'n'},
     {"known", required_argument, nullptr, 'K'},   {"json", no_argument, nullptr, 'J'},
+    {"constants", required_argument, nullptr, ConstantsOption},
     {"quiet", no_argument, nullptr, 'q'},         {"help", no_argument, nullptr, 'h'},
     {nullptr, 0, nullptr, 0},
 };
@@ -336,6 +295,12 @@ std::variant<ToolOptions, int> ParseToolOptions(int argc, char** argv) {
             case 'q':
                 o.quiet = true;
                 break;
+            case ConstantsOption: {
+                const auto step = vantok::KeyStepNamed(optarg);
+                if (!step) return UsageError(UnknownConstants(optarg));
+                o.step = *step;
+                break;
+            }
             case 'h':
                 // The help of the command, wherever it stands.
                 help = true;
@@ -422,6 +387,12 @@ std::variant<FindKeyOptions, int> ParseFindKeyOptions(int argc, char** argv) {
             case 'q':
                 o.quiet = true;
                 break;
+            case ConstantsOption: {
+                const auto step = vantok::KeyStepNamed(optarg);
+                if (!step) return usageError(UnknownConstants(optarg));
+                o.step = *step;
+                break;
+            }
             case 'h':
                 return Show(FindKeyUsage);
             case ':':

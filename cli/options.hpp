@@ -25,6 +25,7 @@
 struct ToolOptions {
     vantok::text::Direction direction = vantok::text::Direction::Encrypt;
     std::int32_t key = 0;
+    vantok::KeyStep step = vantok::LibraryKeyStep;  // --constants
     std::optional<std::string> charset;     // none: raw bytes
     std::optional<std::string> encoding;    // the files' encoding; none: the locale's
     std::vector<std::string> texts;         // --text, in order
@@ -40,6 +41,7 @@ struct FindKeyOptions {
     vantok::TextModel model = vantok::TextModel::Cp949;
     std::size_t top = 5;
     std::optional<std::string> known;
+    vantok::KeyStep step = vantok::LibraryKeyStep;  // --constants
     bool json = false;
     bool quiet = false;  // no progress
     std::vector<std::string> files;

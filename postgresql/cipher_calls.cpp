@@ -6,7 +6,11 @@
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <optional>
 #include <stdexcept>
+#include <string>
+
+#include <vantok/core/key_step.hpp>
 
 #include "text_cipher.hpp"
 
@@ -52,6 +56,10 @@ void Guarded(CipherResult* result, Work work) noexcept {
     }
 }
 
+vantok::KeyStep StepOf(CipherConstants constants) {
+    return {constants.multiplier, constants.increment};
+}
+
 CipherJob* NewJob(std::unique_ptr<vantok::text::Job> work) {
     CipherJob* job = new (std::nothrow) CipherJob{std::move(work), {}};
     if (job != nullptr) job->thrown.status = CIPHER_OK;
@@ -75,17 +83,35 @@ void cipher_charset_close(CipherCharset* charset) {
     delete charset;
 }
 
-CipherJob* cipher_encrypt_job(const char* text, size_t size, int32_t key, CipherCharset* charset) {
+CipherConstants cipher_library_constants(void) {
+    return {vantok::LibraryKeyStep.multiplier, vantok::LibraryKeyStep.increment};
+}
+
+int cipher_constants_named(const char* name, CipherConstants* constants, CipherResult* result) {
+    const std::optional<vantok::KeyStep> step = vantok::KeyStepNamed(name);
+    if (!step) {
+        Guarded(result, [&] {
+            Fail(result, CIPHER_BAD_CONSTANTS,
+                 ("the constants must be " + std::string(vantok::KeyStepNames) + ", not '" + name + "'").c_str());
+        });
+        return 0;
+    }
+    *constants = {step->multiplier, step->increment};
+    return 1;
+}
+
+CipherJob* cipher_encrypt_job(const char* text, size_t size, int32_t key, CipherCharset* charset,
+                              CipherConstants constants) {
     std::unique_ptr<vantok::text::Job> work(new (std::nothrow) vantok::text::EncryptJob(
-        {text, size}, key, charset ? &charset->converters : nullptr));
+        {text, size}, key, charset ? &charset->converters : nullptr, StepOf(constants)));
     return work ? NewJob(std::move(work)) : nullptr;
 }
 
 CipherJob* cipher_decrypt_job(const char* cipher_text, size_t size, int32_t key, int as_text,
-                              CipherCharset* charset) {
+                              CipherCharset* charset, CipherConstants constants) {
     const auto form = as_text ? vantok::text::Form::Text : vantok::text::Form::Bytes;
     std::unique_ptr<vantok::text::Job> work(new (std::nothrow) vantok::text::DecryptJob(
-        {cipher_text, size}, key, form, charset ? &charset->converters : nullptr));
+        {cipher_text, size}, key, form, charset ? &charset->converters : nullptr, StepOf(constants)));
     return work ? NewJob(std::move(work)) : nullptr;
 }
 

@@ -18,6 +18,7 @@ typedef enum CipherStatus {
     CIPHER_ZERO_BYTE,      /* a text holds a zero byte */
     CIPHER_UNCONVERTIBLE,  /* a character does not convert to or from the charset */
     CIPHER_BAD_CHARSET,    /* a character set that cannot be used */
+    CIPHER_BAD_CONSTANTS,  /* a name of the key step's constants that is not 'hex' or 'decimal' */
     CIPHER_TOO_LONG,       /* a text too long to encipher */
     CIPHER_NO_MEMORY
 } CipherStatus;
@@ -35,6 +36,16 @@ typedef struct CipherCharset CipherCharset;
 CipherCharset *cipher_charset_open(const char *name, CipherResult *result);
 void cipher_charset_close(CipherCharset *charset);
 
+/* The key step's constants a job runs on: the library's, or those a name
+ * ('hex', 'decimal') stands for; zero, with the reason in `result`, for
+ * any other name. */
+typedef struct CipherConstants {
+    uint16_t multiplier;
+    uint16_t increment;
+} CipherConstants;
+CipherConstants cipher_library_constants(void);
+int cipher_constants_named(const char *name, CipherConstants *constants, CipherResult *result);
+
 /* A call's work, done in steps of a few milliseconds each, so that the
  * caller can check for a cancel between steps: step the job while
  * cipher_job_step returns non-zero, then take its result; free it in any
@@ -43,13 +54,14 @@ void cipher_charset_close(CipherCharset *charset);
 typedef struct CipherJob CipherJob;
 
 /* Enciphers `size` bytes (UTF-8 when there is a charset to convert them to). */
-CipherJob *cipher_encrypt_job(const char *text, size_t size, int32_t key, CipherCharset *charset);
+CipherJob *cipher_encrypt_job(const char *text, size_t size, int32_t key, CipherCharset *charset,
+                              CipherConstants constants);
 
 /* Deciphers a cipher text. As text (as_text non-zero), the result holds no
  * zero byte and is converted back from the charset to UTF-8 when there is
  * one; as bytes, it is what the cipher gives. */
 CipherJob *cipher_decrypt_job(const char *cipher_text, size_t size, int32_t key, int as_text,
-                              CipherCharset *charset);
+                              CipherCharset *charset, CipherConstants constants);
 
 /* Why a deciphered text is not text in `encoding`, the database's, as the
  * other failures are worded; cut to `size` bytes with its terminator. */

@@ -13,7 +13,9 @@
  * Texts without a charset argument are enciphered as the bytes the database
  * holds them in. With one, they are converted from the database encoding to
  * UTF-8 by PostgreSQL and from UTF-8 to the charset by iconv, and back the
- * same way after deciphering.
+ * same way after deciphering. The charset forms take a fourth argument too,
+ * the key step's constants: 'hex' (the library's, as without it) or
+ * 'decimal'.
  */
 #include "postgres.h"
 
@@ -47,6 +49,7 @@ error_code(CipherStatus status)
 		case CIPHER_UNCONVERTIBLE:
 			return ERRCODE_UNTRANSLATABLE_CHARACTER;
 		case CIPHER_BAD_CHARSET:
+		case CIPHER_BAD_CONSTANTS:
 			return ERRCODE_INVALID_PARAMETER_VALUE;
 		case CIPHER_TOO_LONG:
 			return ERRCODE_PROGRAM_LIMIT_EXCEEDED;
@@ -197,6 +200,19 @@ charset_argument(FunctionCallInfo fcinfo, int argument)
 	return charset;
 }
 
+/* The key step's constants: the fourth argument's, else the library's. */
+static CipherConstants
+constants_argument(FunctionCallInfo fcinfo)
+{
+	CipherConstants constants = cipher_library_constants();
+	CipherResult result;
+
+	if (PG_NARGS() > 3 &&
+		!cipher_constants_named(text_to_cstring(PG_GETARG_TEXT_PP(3)), &constants, &result))
+		raise_failure(&result);
+	return constants;
+}
+
 static int32
 key_argument(FunctionCallInfo fcinfo)
 {
@@ -214,7 +230,7 @@ vantok_encrypt(PG_FUNCTION_ARGS)
 	struct varlena *plain = PG_GETARG_VARLENA_PP(0);
 
 	PG_RETURN_TEXT_P(run_job(cipher_encrypt_job(VARDATA_ANY(plain), VARSIZE_ANY_EXHDR(plain),
-												key_argument(fcinfo), NULL)));
+												key_argument(fcinfo), NULL, cipher_library_constants())));
 }
 
 /* vantok_encrypt(text, integer, charset text): the text in that charset. */
@@ -223,12 +239,13 @@ vantok_encrypt_charset(PG_FUNCTION_ARGS)
 {
 	text	   *plain = PG_GETARG_TEXT_PP(0);
 	CipherCharset *charset = charset_argument(fcinfo, 2);
+	CipherConstants constants = constants_argument(fcinfo);
 	const char *bytes = VARDATA_ANY(plain);
 	int			size = VARSIZE_ANY_EXHDR(plain);
 	char	   *utf8 = pg_server_to_any(bytes, size, PG_UTF8);
 
 	PG_RETURN_TEXT_P(run_job(cipher_encrypt_job(utf8, utf8 == bytes ? (size_t) size : strlen(utf8),
-												key_argument(fcinfo), charset)));
+												key_argument(fcinfo), charset, constants)));
 }
 
 /*
@@ -241,7 +258,8 @@ vantok_decrypt(PG_FUNCTION_ARGS)
 	text	   *cipher_text = PG_GETARG_TEXT_PP(0);
 	text	   *plain = (text *) run_job(cipher_decrypt_job(VARDATA_ANY(cipher_text),
 															VARSIZE_ANY_EXHDR(cipher_text),
-															key_argument(fcinfo), 1, NULL));
+															key_argument(fcinfo), 1, NULL,
+															cipher_library_constants()));
 
 	if (!pg_verifymbstr(VARDATA(plain), VARSIZE(plain) - VARHDRSZ, true))
 	{
@@ -263,7 +281,7 @@ vantok_decrypt_bytea(PG_FUNCTION_ARGS)
 	bytea	   *cipher_text = PG_GETARG_BYTEA_PP(0);
 
 	PG_RETURN_BYTEA_P(run_job(cipher_decrypt_job(VARDATA_ANY(cipher_text), VARSIZE_ANY_EXHDR(cipher_text),
-												 key_argument(fcinfo), 0, NULL)));
+												 key_argument(fcinfo), 0, NULL, cipher_library_constants())));
 }
 
 /*
@@ -275,9 +293,10 @@ vantok_decrypt_charset(PG_FUNCTION_ARGS)
 {
 	text	   *cipher_text = PG_GETARG_TEXT_PP(0);
 	CipherCharset *charset = charset_argument(fcinfo, 2);
+	CipherConstants constants = constants_argument(fcinfo);
 	text	   *utf8 = (text *) run_job(cipher_decrypt_job(VARDATA_ANY(cipher_text),
 															VARSIZE_ANY_EXHDR(cipher_text),
-															key_argument(fcinfo), 1, charset));
+															key_argument(fcinfo), 1, charset, constants));
 	char	   *converted;
 
 	converted = pg_any_to_server(VARDATA(utf8), VARSIZE(utf8) - VARHDRSZ, PG_UTF8);

@@ -23,7 +23,7 @@ extern "C" __attribute__((visibility("default"))) int sqlite3_vantok_init(sqlite
     };
     for (const Function& f : {Function{"vantok_encrypt", vantok::sqlite::EncryptFunction},
                               Function{"vantok_decrypt", vantok::sqlite::DecryptFunction}}) {
-        for (int argumentCount : {2, 3}) {
+        for (int argumentCount : {2, 3, 4}) {
             const int rc =
                 sqlite3_create_function(db, f.name, argumentCount, flags, nullptr, f.call, nullptr, nullptr);
             if (rc != SQLITE_OK) return rc;

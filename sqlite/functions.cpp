@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include <vantok/core/key.hpp>
+#include <vantok/core/key_step.hpp>
 
 #include "text_cipher.hpp"
 #include "utf8.hpp"
@@ -40,6 +41,17 @@ std::optional<std::int32_t> KeyOf(sqlite3_value* value, std::string& error) {
     return key;
 }
 
+// The reading of the key step's constants: 'hex' (the library's) or
+// 'decimal'.
+std::optional<KeyStep> StepOf(sqlite3_value* value, std::string& error) {
+    const unsigned char* text = sqlite3_value_text(value);
+    if (text == nullptr) throw std::bad_alloc();
+    const std::string_view name(reinterpret_cast<const char*>(text), static_cast<std::size_t>(sqlite3_value_bytes(value)));
+    const std::optional<KeyStep> step = KeyStepNamed(name);
+    if (!step) error = "the constants must be " + std::string(KeyStepNames) + ", not '" + std::string(name) + "'";
+    return step;
+}
+
 std::string_view BytesOf(sqlite3_value* value) {
     if (sqlite3_value_type(value) == SQLITE_BLOB) {
         const void* blob = sqlite3_value_blob(value);
@@ -59,13 +71,14 @@ void Run(Direction direction, sqlite3_context* context, int argc, sqlite3_value*
     }
     std::string error;
     const std::optional<std::int32_t> key = KeyOf(argv[1], error);
-    if (!key) {
+    const std::optional<KeyStep> step = argc == 4 ? StepOf(argv[3], error) : LibraryKeyStep;
+    if (!key || !step) {
         sqlite3_result_error(context, error.c_str(), -1);
         return;
     }
     // A BLOB is bytes, to be taken and given back as they are.
     const bool bytes = sqlite3_value_type(argv[0]) == SQLITE_BLOB;
-    if (bytes && argc == 3) {
+    if (bytes && argc >= 3) {
         sqlite3_result_error(context,
                              "a character set converts texts, and this argument is a BLOB: give the text as "
                              "TEXT, or leave the character set out to use its bytes as they are",
@@ -78,7 +91,7 @@ void Run(Direction direction, sqlite3_context* context, int argc, sqlite3_value*
     // since opening them costs more than converting a short text.
     text::CipherCharset* charset = nullptr;
     std::unique_ptr<text::CipherCharset> opened;
-    if (argc == 3) {
+    if (argc >= 3) {
         charset = static_cast<text::CipherCharset*>(sqlite3_get_auxdata(context, 2));
         if (charset == nullptr) {
             const unsigned char* name = sqlite3_value_text(argv[2]);
@@ -93,9 +106,9 @@ void Run(Direction direction, sqlite3_context* context, int argc, sqlite3_value*
     std::string result;
     std::optional<text::Failure> failure;
     if (direction == Direction::Encrypt) {
-        failure = text::Encrypt(input, *key, charset, result);
+        failure = text::Encrypt(input, *key, charset, result, *step);
     } else {
-        failure = text::Decrypt(input, *key, bytes ? text::Form::Bytes : text::Form::Text, charset, result);
+        failure = text::Decrypt(input, *key, bytes ? text::Form::Bytes : text::Form::Text, charset, result, *step);
         if (!failure && !bytes && charset == nullptr && !IsUtf8(result)) {
             failure = text::Failure{text::Failure::Kind::Unconvertible,
                                     text::ResultNotIn(DatabaseCharset) +

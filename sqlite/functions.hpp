@@ -1,5 +1,6 @@
-// The SQL functions vantok_encrypt(text, key [, charset]) and
-// vantok_decrypt(text, key [, charset]).
+// The SQL functions vantok_encrypt(text, key [, charset [, constants]]) and
+// vantok_decrypt(text, key [, charset [, constants]]); constants is 'hex'
+// (the library's key step, as without it) or 'decimal'.
 #ifndef VANTOK_SQLITE_FUNCTIONS_HPP
 #define VANTOK_SQLITE_FUNCTIONS_HPP
 

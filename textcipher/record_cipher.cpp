@@ -19,8 +19,9 @@ std::optional<std::string> AppendConverted(CharsetConverter& converter, std::str
 }  // namespace
 
 RecordCipher::RecordCipher(Direction direction, std::int32_t key, const std::string& textCharset,
-                           const std::optional<std::string>& cipherCharset, bool lineBreaksEndRecords)
-    : direction_(direction), key_(key), lineBreaksEndRecords_(lineBreaksEndRecords) {
+                           const std::optional<std::string>& cipherCharset, bool lineBreaksEndRecords,
+                           KeyStep step)
+    : direction_(direction), key_(key), step_(step), lineBreaksEndRecords_(lineBreaksEndRecords) {
     if (!cipherCharset || *cipherCharset == textCharset) return;
     charset_ = std::make_unique<CipherCharset>(*cipherCharset, textCharset);
 }
@@ -80,14 +81,14 @@ void RecordCipher::EncryptBatch(std::span<const std::string_view> records, Batch
     }
     results.bytes.resize(vantok::EncryptedBatchSize(views_));
     results.offsets.resize(records.size() + 1);
-    vantok::EncryptBatch(views_, static_cast<std::uint16_t>(key_), results.bytes, results.offsets);
+    vantok::EncryptBatch(views_, static_cast<std::uint16_t>(key_), step_, results.bytes, results.offsets);
 }
 
 void RecordCipher::DecryptBatch(std::span<const std::string_view> records, BatchResults& results) {
     results.bytes.resize(vantok::DecryptedBatchSize(views_));
     results.offsets.resize(records.size() + 1);
     refused_.resize(records.size());
-    vantok::DecryptBatch(views_, static_cast<std::uint16_t>(key_), results.bytes, results.offsets, refused_);
+    vantok::DecryptBatch(views_, static_cast<std::uint16_t>(key_), step_, results.bytes, results.offsets, refused_);
 
     // Each result's checks in the order Run makes them.
     failures_.clear();

@@ -25,11 +25,13 @@ public:
     // `cipherCharset` the one the bytes are enciphered in. Without a cipher
     // character set, bytes pass untouched. `lineBreaksEndRecords` says that
     // each record is one line: encrypt refuses a text, and decrypt a result,
-    // that holds a line break or ends with a CR. Throws
+    // that holds a line break or ends with a CR. `step` is the reading of
+    // the key step's constants (key_step.hpp). Throws
     // std::runtime_error when the cipher character set cannot carry texts
     // whole (CipherCharset) or iconv cannot convert between the two.
     RecordCipher(Direction direction, std::int32_t key, const std::string& textCharset,
-                 const std::optional<std::string>& cipherCharset, bool lineBreaksEndRecords);
+                 const std::optional<std::string>& cipherCharset, bool lineBreaksEndRecords,
+                 KeyStep step = LibraryKeyStep);
 
     // Converts one record into `result`. Returns nothing on success, else
     // why the record failed.
@@ -55,6 +57,7 @@ private:
 
     Direction direction_;
     std::int32_t key_;
+    KeyStep step_;
     bool lineBreaksEndRecords_;
     std::unique_ptr<CipherCharset> charset_;  // none: bytes pass untouched
     // The batch's scratch space, kept from batch to batch.

@@ -35,8 +35,8 @@ bool Job::Fail(Failure failure) {
     return false;
 }
 
-EncryptJob::EncryptJob(std::string_view text, std::int32_t key, CipherCharset* charset)
-    : text_(text), key_(static_cast<std::uint16_t>(key)), charset_(charset) {}
+EncryptJob::EncryptJob(std::string_view text, std::int32_t key, CipherCharset* charset, KeyStep step)
+    : text_(text), key_(static_cast<std::uint16_t>(key)), charset_(charset), step_(step) {}
 
 void EncryptJob::StartEnciphering(std::string_view plain) {
     result_.assign(CipherTextLength(plain.size()), '\0');
@@ -74,7 +74,7 @@ bool EncryptJob::Step() {
             const std::string_view piece = plain_.substr(done_, PieceSize);
             const std::span<char> text =
                 std::span(result_).subspan(done_ / 3 * 4, CipherTextLength(piece.size()));
-            key_ = EncryptInto({reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()}, key_, text);
+            key_ = EncryptInto({reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()}, key_, text, step_);
             done_ += piece.size();
             if (done_ < plain_.size()) return true;
             converted_ = std::string();
@@ -87,8 +87,9 @@ bool EncryptJob::Step() {
     return false;
 }
 
-DecryptJob::DecryptJob(std::string_view cipherText, std::int32_t key, Form form, CipherCharset* charset)
-    : cipherText_(cipherText), key_(key), form_(form), charset_(charset) {}
+DecryptJob::DecryptJob(std::string_view cipherText, std::int32_t key, Form form, CipherCharset* charset,
+                       KeyStep step)
+    : cipherText_(cipherText), key_(key), form_(form), charset_(charset), step_(step) {}
 
 bool DecryptJob::Finish() {
     result_ = std::move(plain_);
@@ -100,7 +101,7 @@ bool DecryptJob::Step() {
     switch (stage_) {
         case Stage::Decipher:
             try {
-                plain_ = DecryptBytes(cipherText_, key_);
+                plain_ = DecryptBytes(cipherText_, key_, step_);
             } catch (const Exception&) {
                 return Fail(IncorrectFormat());
             }
@@ -132,14 +133,14 @@ bool DecryptJob::Step() {
 }
 
 std::optional<Failure> Encrypt(std::string_view text, std::int32_t key, CipherCharset* charset,
-                               std::string& result) {
-    EncryptJob job(text, key, charset);
+                               std::string& result, KeyStep step) {
+    EncryptJob job(text, key, charset, step);
     return RunToEnd(job, result);
 }
 
 std::optional<Failure> Decrypt(std::string_view cipherText, std::int32_t key, Form form,
-                               CipherCharset* charset, std::string& result) {
-    DecryptJob job(cipherText, key, form, charset);
+                               CipherCharset* charset, std::string& result, KeyStep step) {
+    DecryptJob job(cipherText, key, form, charset, step);
     return RunToEnd(job, result);
 }
 

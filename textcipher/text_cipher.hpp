@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include <vantok/core/key_step.hpp>
+
 #include "charset_converter.hpp"
 #include "failure.hpp"
 
@@ -77,7 +79,7 @@ protected:
 // each a piece at a time.
 class EncryptJob : public Job {
 public:
-    EncryptJob(std::string_view text, std::int32_t key, CipherCharset* charset);
+    EncryptJob(std::string_view text, std::int32_t key, CipherCharset* charset, KeyStep step = LibraryKeyStep);
     bool Step() override;
 
 private:
@@ -87,6 +89,7 @@ private:
     std::string_view text_;
     std::uint16_t key_;  // the register after the bytes enciphered so far
     CipherCharset* charset_;
+    KeyStep step_;
     Stage stage_ = Stage::CheckZeroBytes;
     std::size_t done_ = 0;  // bytes of the stage's input done
     std::string converted_;
@@ -104,7 +107,8 @@ enum class Form {
 // a time.
 class DecryptJob : public Job {
 public:
-    DecryptJob(std::string_view cipherText, std::int32_t key, Form form, CipherCharset* charset);
+    DecryptJob(std::string_view cipherText, std::int32_t key, Form form, CipherCharset* charset,
+               KeyStep step = LibraryKeyStep);
     bool Step() override;
 
 private:
@@ -115,6 +119,7 @@ private:
     std::int32_t key_;
     Form form_;
     CipherCharset* charset_;
+    KeyStep step_;
     Stage stage_ = Stage::Decipher;
     std::size_t done_ = 0;  // bytes of the deciphered text done
     std::string plain_;
@@ -123,9 +128,10 @@ private:
 // Replaces `result` with the cipher text of `text` under `key`, converted to
 // `charset` first when there is one. Returns why that could not be done: a
 // zero byte in the text (the cipher's texts end at their first one), or a
-// character the charset cannot hold.
+// character the charset cannot hold. `step` is the reading of the key
+// step's constants (key_step.hpp), for Decrypt and the jobs too.
 std::optional<Failure> Encrypt(std::string_view text, std::int32_t key, CipherCharset* charset,
-                               std::string& result);
+                               std::string& result, KeyStep step = LibraryKeyStep);
 
 // Replaces `result` with what `cipherText` deciphers to under `key`. Returns
 // why that could not be done: the library's "Base64: Incorrect string
@@ -134,7 +140,7 @@ std::optional<Failure> Encrypt(std::string_view text, std::int32_t key, CipherCh
 // general). Without a charset, checking the text against the caller's own
 // encoding is the caller's job (ResultNotIn words its failure).
 std::optional<Failure> Decrypt(std::string_view cipherText, std::int32_t key, Form form,
-                               CipherCharset* charset, std::string& result);
+                               CipherCharset* charset, std::string& result, KeyStep step = LibraryKeyStep);
 
 }  // namespace vantok::text
 

@@ -23,6 +23,13 @@ std::uint16_t EncipherBytes(std::span<const std::uint8_t> plain, std::uint16_t k
 std::uint16_t DecipherBytes(std::span<const std::uint8_t> cipher, std::uint16_t key,
                             std::span<std::uint8_t> plain);
 
+// The same two under any reading of the step's constants, one byte at a
+// time: the path of texts made with other constants than the library's.
+std::uint16_t EncipherBytes(std::span<const std::uint8_t> plain, std::uint16_t key,
+                            std::span<std::uint8_t> cipher, KeyStep step);
+std::uint16_t DecipherBytes(std::span<const std::uint8_t> cipher, std::uint16_t key,
+                            std::span<std::uint8_t> plain, KeyStep step);
+
 }  // namespace vantok
 
 #endif  // VANTOK_BYTE_CIPHER_HPP

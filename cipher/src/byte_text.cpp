@@ -6,17 +6,17 @@
 
 namespace vantok {
 
-std::string EncryptBytes(std::string_view plain, std::int32_t key) {
+std::string EncryptBytes(std::string_view plain, std::int32_t key, KeyStep step) {
     std::string text(CipherTextLength(plain.size()), '\0');
     EncryptInto({reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size()},
-                static_cast<std::uint16_t>(key), text);
+                static_cast<std::uint16_t>(key), text, step);
     return text;
 }
 
-std::string DecryptBytes(std::string_view cipherText, std::int32_t key) {
+std::string DecryptBytes(std::string_view cipherText, std::int32_t key, KeyStep step) {
     std::string plain(PlainTextLength(cipherText), '\0');
     DecryptInto(cipherText, static_cast<std::uint16_t>(key),
-                {reinterpret_cast<std::uint8_t*>(plain.data()), plain.size()});
+                {reinterpret_cast<std::uint8_t*>(plain.data()), plain.size()}, step);
     return plain;
 }
 

@@ -26,6 +26,13 @@ text ("Base64: Incorrect string format"), a text holding a zero byte or a
 key outside 32 bits; TypeError for arguments of the wrong type; MemoryError
 when memory runs out.
 
+Texts made by old programs that read the key step's constants as the
+decimal numbers 8566 and 12337 (find_keys finds none of their keys; the
+tool's find-key names them) are read, and made, with constants="decimal"
+on encrypt, decrypt and the batch calls; "hex", the library's constants,
+is the default. Under that reading any key deciphers a text right from its
+17th byte on: the even multiplier makes the register forget the key.
+
 A cipher text may also be given as a str of ASCII characters, as
 base64.b64decode takes it:
 
@@ -35,7 +42,7 @@ base64.b64decode takes it:
 
 from __future__ import annotations
 
-from typing import Iterable
+from typing import Iterable, Literal
 
 # The functions below are Python functions that call the compiled ones, so
 # that help() shows their signatures and documentation.
@@ -45,40 +52,47 @@ from ._native import __version__
 __all__ = ["encrypt", "decrypt", "encrypt_many", "decrypt_many", "find_keys"]
 
 
-def encrypt(text: bytes | bytearray, key: int) -> bytes:
+Constants = Literal["hex", "decimal"]
+
+
+def encrypt(text: bytes | bytearray, key: int, *, constants: Constants = "hex") -> bytes:
     """The cipher text (Base64, as bytes) of text under the low 16 bits of key.
 
-    text is bytes or bytearray without zero bytes; key a 32-bit int.
-    Raises TypeError for other types, ValueError for a zero byte or a key
-    out of range.
+    text is bytes or bytearray without zero bytes; key a 32-bit int;
+    constants the reading of the key step's constants, "hex" (the
+    library's) or "decimal" (8566 and 12337). Raises TypeError for other
+    types, ValueError for a zero byte, a key out of range or other
+    constants.
     """
-    return _native.encrypt(text, key)
+    return _native.encrypt(text, key, constants=constants)
 
 
-def decrypt(cipher_text: bytes | bytearray | str, key: int) -> bytes:
+def decrypt(cipher_text: bytes | bytearray | str, key: int, *, constants: Constants = "hex") -> bytes:
     """The plain text of cipher_text under the low 16 bits of key.
 
     cipher_text is bytes, bytearray or a str of ASCII characters (a str
     holding others raises ValueError, as base64.b64decode does). Raises
     ValueError("Base64: Incorrect string format") when its length is not a
     multiple of 4. With a wrong key the result is as long as with the right
-    one, in general other bytes (zero bytes included).
+    one, in general other bytes (zero bytes included). constants as for
+    encrypt.
     """
-    return _native.decrypt(cipher_text, key)
+    return _native.decrypt(cipher_text, key, constants=constants)
 
 
-def encrypt_many(texts: Iterable[bytes | bytearray], key: int) -> list[bytes]:
-    """[encrypt(text, key) for text in texts], in one call."""
-    return _native.encrypt_many(texts, key)
+def encrypt_many(texts: Iterable[bytes | bytearray], key: int, *, constants: Constants = "hex") -> list[bytes]:
+    """[encrypt(text, key, constants=constants) for text in texts], in one call."""
+    return _native.encrypt_many(texts, key, constants=constants)
 
 
-def decrypt_many(cipher_texts: Iterable[bytes | bytearray | str], key: int) -> list[bytes]:
-    """[decrypt(cipher_text, key) for cipher_text in cipher_texts], in one call.
+def decrypt_many(cipher_texts: Iterable[bytes | bytearray | str], key: int, *,
+                 constants: Constants = "hex") -> list[bytes]:
+    """[decrypt(cipher_text, key, constants=constants) for cipher_text in cipher_texts], in one call.
 
     A malformed cipher text raises ValueError with a note naming its index;
     no result is returned then.
     """
-    return _native.decrypt_many(cipher_texts, key)
+    return _native.decrypt_many(cipher_texts, key, constants=constants)
 
 
 def find_keys(cipher_texts: Iterable[bytes | bytearray | str], charset: str = "cp949",

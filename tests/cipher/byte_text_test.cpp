@@ -8,6 +8,9 @@
 #include <vantok/core/text_cipher.hpp>
 #include <vantok/exception.hpp>
 
+#include <vantok/core/base64.hpp>
+
+#include "byte_cipher.hpp"
 #include "known_answers.hpp"
 #include "test_bytes.hpp"
 
@@ -62,6 +65,39 @@ TEST(ByteText, RefusesCipherTextsOfABadLength) {
             ADD_FAILURE() << text;
         } catch (const Exception& e) {
             EXPECT_STREQ(e.what(), "Base64: Incorrect string format");
+        }
+    }
+}
+
+// Another reading of the step's constants runs byte by byte, a piece at a
+// time: across the pieces' boundaries it gives the Base64 text of the whole
+// text enciphered in one run, and deciphers back; the library's reading
+// given by name is the default.
+TEST(ByteText, RunsEitherReadingOfTheKeyStep) {
+    std::mt19937 rng(11);
+    for (std::size_t length : {0, 1, 2, 3, 17, 3071, 3072, 3073, 3 * 1024 * 3 + 1}) {
+        const std::string plain = test::RandomBytes(rng, length, 0);
+        std::string cipher(length, '\0');
+        EncipherBytes(test::AsBytes(plain), 4242, test::AsWritableBytes(cipher), DecimalKeyStep);
+        std::string text(EncodedLength(length), '\0');
+        EncodeBase64(test::AsBytes(cipher), text);
+        EXPECT_EQ(EncryptBytes(plain, 4242, DecimalKeyStep), text) << length;
+        EXPECT_EQ(DecryptBytes(text, 4242, DecimalKeyStep), plain) << length;
+        EXPECT_EQ(EncryptBytes(plain, 4242, LibraryKeyStep), EncryptBytes(plain, 4242)) << length;
+    }
+}
+
+// The decimal reading's multiplier is even, so each step halves the
+// register values two keys can differ in: after 16 bytes a cipher text
+// deciphers alike under every key. The library's odd multiplier keeps them
+// apart.
+TEST(ByteText, UnderTheDecimalReadingAnyKeyDeciphersFromByte16On) {
+    const std::string plain = "The quick brown fox jumps over the lazy dog";
+    for (const auto& [step, alike] : {std::pair{DecimalKeyStep, true}, std::pair{LibraryKeyStep, false}}) {
+        const std::string cipher = EncryptBytes(plain, 4242, step);
+        for (std::int32_t key : {0, 1, 37, 31337, 65535}) {
+            const std::string other = DecryptBytes(cipher, key, step);
+            EXPECT_EQ(other.substr(16) == plain.substr(16), alike) << step.multiplier << ", key " << key;
         }
     }
 }

@@ -423,12 +423,52 @@ cat >"$work/expected" <<'EOF'
 vantok: these texts were made with a different key step than this build uses:
 vantok: they fit the constants read as decimal numbers (multiplier 8566, increment
 vantok: 12337; this build uses 0x0691 and 0x0813), with key 31337, which gives: 고객 이름: 김철수, 주소: 서울특별시 강남구
+vantok: decrypt them with --constants decimal --key 31337
 EOF
-check "and says why, with both readings' constants and the key" diff "$work/expected" "$work/errors"
+check "and says why, with both readings' constants, the key and the option" diff "$work/expected" "$work/errors"
 check "find-key --json decimal_reading" python3 -c '
 import json, sys
 reading = json.load(open(sys.argv[1], encoding="utf-8"))["decimal_reading"]
-assert (reading["key"], reading["multiplier"], reading["increment"]) == (31337, 8566, 12337), reading' "$work/json"
+assert (reading["key"], reading["multiplier"], reading["increment"]) == (31337, 8566, 12337), reading
+assert reading["option"] == "--constants decimal", reading' "$work/json"
+# --constants decimal reads them: find-key --known finds the key under it,
+# and without it names the option (the core falls back to the decimal
+# reading); decrypt gives the texts.
+"$vantok" find-key --known 고객 <"$work/decimal" >"$work/out" 2>"$work/errors"
+check "find-key --known on the decimal reading exits 1" test $? = 1
+check "and names the option" grep -qx "vantok: decrypt them with --constants decimal --key 31337" "$work/errors"
+check "find-key --constants decimal --known" \
+    test "$("$vantok" find-key --constants decimal --known 고객 <"$work/decimal" | cut -f 1)" = 31337
+check "find-key --constants decimal" \
+    test "$("$vantok" find-key --constants decimal --top 1 <"$work/decimal" | cut -f 1)" = 31337
+check "decrypt --constants decimal" test "$("$vantok" decrypt --constants decimal -k 31337 <"$work/decimal")" \
+    = $'고객 이름: 김철수, 주소: 서울특별시 강남구\nOrder 1234 shipped to Busan on 2023-03-15'
+for command in encrypt decrypt find-key; do
+    [ "$command" = find-key ] && run=("$vantok" find-key) || run=("$vantok" "$command" -k 1)
+    "${run[@]}" --constants octal </dev/null >/dev/null 2>"$work/errors"
+    check "$command --constants octal is a usage error" test $? = 2
+    check "$command names the words --constants takes" \
+        grep -q "invalid --constants 'octal': must be 'hex' or 'decimal'" "$work/errors"
+done
+
+# Both readings of the key step's constants against the cipher written out
+# again apart from the library: each key of its table on all its texts, as
+# lines of raw bytes, in both directions.
+reference=$(dirname "$0")/../known_answers/reference_cipher.py
+python3 "$reference" texts >"$work/known_texts"
+for constants in hex decimal; do
+    for key in $(python3 "$reference" keys); do
+        python3 "$reference" encrypt $constants "$key" <"$work/known_texts" >"$work/expected"
+        "$vantok" encrypt --charset raw --constants $constants -k "$key" <"$work/known_texts" >"$work/out"
+        check "--constants $constants, key $key: encrypt gives the known answers" cmp "$work/expected" "$work/out"
+        "$vantok" decrypt --charset raw --constants $constants -k "$key" <"$work/expected" >"$work/out"
+        check "--constants $constants, key $key: decrypt gives the texts" cmp "$work/known_texts" "$work/out"
+    done
+done
+# The default charset converts before the decimal reading enciphers.
+check "--constants decimal with CP949" test "$("$vantok" encrypt --constants decimal -k 37 -t 김철수)" \
+    = "$(printf '김철수\n' | iconv -f UTF-8 -t CP949 | python3 "$reference" encrypt decimal 37)"
+check "--constants hex is the default" test "$("$vantok" encrypt --constants hex -k 37 -t 한국어)" = "x8RrtR5j"
 "$vantok" find-key <"$work/lost" 2>"$work/errors" >/dev/null
 check "the library's own texts do not fit the decimal reading" test ! -s "$work/errors"
 "$vantok" find-key --charset latin1 <"$work/lost" >/dev/null 2>&1

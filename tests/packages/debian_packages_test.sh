@@ -41,7 +41,7 @@ expected=(
 if [ -n "$postgresql_package" ]; then
     server=${postgresql_package%-vantok}
     major=${server#postgresql-}
-    expected+=("$postgresql_package|$server||lib/postgresql/$major/lib/vantok.so share/postgresql/$major/extension/vantok.control share/postgresql/$major/extension/vantok--1.0.sql share/postgresql/$major/extension/vantok--1.0--1.1.sql")
+    expected+=("$postgresql_package|$server||lib/postgresql/$major/lib/vantok.so share/postgresql/$major/extension/vantok.control share/postgresql/$major/extension/vantok--1.0.sql share/postgresql/$major/extension/vantok--1.0--1.1.sql share/postgresql/$major/extension/vantok--1.1--1.2.sql")
 fi
 [ "$with_pellum" = ON ] && expected+=(
     "pellum|libvantok1 (= $version);libqt6widgets6|qt6-qpa-plugins;fonts-nanum|bin/Pellum share/man/man1/Pellum.1.gz share/applications/pellum.desktop share/icons/hicolor/32x32/apps/pellum.png")

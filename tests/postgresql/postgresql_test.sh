@@ -40,22 +40,23 @@ as_owner=$(psql_as shopkeeper -d shop -c "SELECT rolsuper FROM pg_roles WHERE ro
 # Every form is IMMUTABLE STRICT PARALLEL SAFE.
 markings=$(psql -d postgres -c "SELECT DISTINCT provolatile::text || proisstrict::text || proparallel::text || count(*) OVER ()
                                 FROM pg_proc WHERE proname IN ('vantok_encrypt', 'vantok_decrypt')")
-[ "$markings" = "itrues6" ] || fail "markings of the six functions: $markings"
+[ "$markings" = "itrues8" ] || fail "markings of the eight functions: $markings"
 
 # Every form costs the planner 100 operators, in a new installation and in
-# one of version 1.0 updated in place; version 1.0 left them at 1.
+# one of version 1.0 updated in place; version 1.0 left them at 1. The
+# update also brings version 1.2's two forms with the key step's constants.
 costs() {  # database: the functions' distinct costs and their count
     psql -d "$1" -c "SELECT string_agg(DISTINCT procost::text, ',') || ' ' || count(*) FROM pg_proc
                      WHERE proname IN ('vantok_encrypt', 'vantok_decrypt')"
 }
-[ "$(costs postgres)" = "100 6" ] || fail "costs of a new installation: $(costs postgres)"
+[ "$(costs postgres)" = "100 8" ] || fail "costs of a new installation: $(costs postgres)"
 psql -d postgres -c "CREATE DATABASE updated"
 psql -d updated -c "CREATE EXTENSION vantok VERSION '1.0'"
 [ "$(costs updated)" = "1 6" ] || fail "costs of version 1.0: $(costs updated)"
 psql -d updated -c "ALTER EXTENSION vantok UPDATE"
 version=$(psql -d updated -c "SELECT extversion FROM pg_extension WHERE extname = 'vantok'")
-[ "$version" = 1.1 ] || fail "ALTER EXTENSION vantok UPDATE gave version $version"
-[ "$(costs updated)" = "100 6" ] || fail "costs after the update from 1.0: $(costs updated)"
+[ "$version" = 1.2 ] || fail "ALTER EXTENSION vantok UPDATE gave version $version"
+[ "$(costs updated)" = "100 8" ] || fail "costs after the update from 1.0: $(costs updated)"
 
 # At default settings (two workers a Gather), the planner deciphers a
 # million rows in parallel workers. Only the plan is asked for, so the
@@ -142,10 +143,32 @@ per_row=$(psql -d postgres -c "SELECT string_agg(vantok_encrypt('한국어', 37,
                                FROM (VALUES (1, 'CP949'), (2, 'UTF-8'), (3, 'UTF-8'), (4, 'CP949')) AS v(n, cs)")
 [ "$per_row" = "x8RrtR5j 7ZqjgowLfWMS 7ZqjgowLfWMS x8RrtR5j" ] || fail "charsets per row gave $per_row"
 
+# Both readings of the key step's constants, the fourth argument beside the
+# charset: the known answers of the cipher written out again apart from the
+# library, in both directions. The table's texts are UTF-8 or CP949.
+/usr/bin/env python3 - "$(dirname "$0")/../known_answers" >"$work/known" <<'PY'
+import sys
+sys.path.insert(0, sys.argv[1])
+import reference_cipher
+for constants, key, text, cipher in reference_cipher.known_answers():
+    try:
+        charset, plain = "UTF-8", text.decode("utf-8")
+    except UnicodeDecodeError:
+        charset, plain = "CP949", text.decode("cp949")
+    print(constants, key, charset, plain, cipher, sep="\t")
+PY
+known=$(psql -d postgres -c "CREATE TABLE known(constants text, key integer, charset text, plain text, cipher text)" \
+            -c "COPY known FROM STDIN" \
+            -c "SELECT count(*) FILTER (WHERE vantok_encrypt(plain, key, charset, constants) IS DISTINCT FROM cipher
+                                        OR vantok_decrypt(cipher, key, charset, constants) IS DISTINCT FROM plain)
+                       || ' of ' || count(*) FROM known" <"$work/known")
+[ "$known" = "0 of $(wc -l <"$work/known")" ] || fail "known answers of both readings that differ: $known"
+
 # NULL in gives NULL out; bytes in give bytes out.
 nulls=$(psql -d postgres -c "SELECT vantok_encrypt(NULL, 37) IS NULL, vantok_decrypt('x8RrtR5j', NULL) IS NULL,
-                                    vantok_decrypt('x8RrtR5j', 37, NULL) IS NULL")
-[ "$nulls" = "t|t|t" ] || fail "NULL arguments gave $nulls"
+                                    vantok_decrypt('x8RrtR5j', 37, NULL) IS NULL,
+                                    vantok_encrypt('a', 37, 'CP949', NULL) IS NULL")
+[ "$nulls" = "t|t|t|t" ] || fail "NULL arguments gave $nulls"
 bytes=$(psql -d postgres -c "SELECT vantok_decrypt('x8RrtR5j'::bytea, 37), vantok_encrypt('\\xc7d1b1b9beee'::bytea, 37),
                                     vantok_decrypt(convert_to('AAAA', 'SQL_ASCII'), 0)")
 [ "$bytes" = '\xc7d1b1b9beee|x8RrtR5j|\x00080c' ] || fail "bytea forms gave $bytes"
@@ -179,6 +202,8 @@ SELECT vantok_decrypt(vantok_encrypt('a+AAA-b', 9), 9, 'UTF-7')|22023|character 
 SELECT vantok_encrypt('a', 37, 'ISO-2022-KR')|22023|character set 'ISO-2022-KR' refused: it does not encode the ASCII characters
 SELECT vantok_encrypt('a', 37, ' ')|22023|character set ' ' refused: iconv reads a name without letters or digits
 SELECT vantok_decrypt('YQ==', 37, 'Ä')|22023|character set 'Ä' refused: iconv reads a name without letters or digits
+SELECT vantok_encrypt('a', 37, 'CP949', 'octal')|22023|the constants must be 'hex' or 'decimal', not 'octal'
+SELECT vantok_decrypt('YQ==', 37, 'CP949', 'Decimal')|22023|the constants must be 'hex' or 'decimal', not 'Decimal'
 CASES
 [ "$failures" -eq 0 ]
 # A message cut short to fit ends at a whole character, so that it reaches a

@@ -34,7 +34,7 @@ stage_postgresql() {
     local file entry
     DESTDIR=$stage cmake --install "$build_dir" --component postgresql >/dev/null
     [ -f "$stage$pkglibdir/vantok.so" ] || fail "not installed: $pkglibdir/vantok.so"
-    for file in vantok.control vantok--1.0.sql vantok--1.0--1.1.sql; do
+    for file in vantok.control vantok--1.0.sql vantok--1.0--1.1.sql vantok--1.1--1.2.sql; do
         [ -f "$stage$sharedir/extension/$file" ] || fail "not installed: $sharedir/extension/$file"
     done
     mkdir -p "$stage$bindir"

@@ -131,10 +131,10 @@ class VantokSignatureTest(unittest.TestCase):
     the compiled module's stubs name the same arguments."""
 
     parameters = {
-        "encrypt": ["text", "key"],
-        "decrypt": ["cipher_text", "key"],
-        "encrypt_many": ["texts", "key"],
-        "decrypt_many": ["cipher_texts", "key"],
+        "encrypt": ["text", "key", "constants"],
+        "decrypt": ["cipher_text", "key", "constants"],
+        "encrypt_many": ["texts", "key", "constants"],
+        "decrypt_many": ["cipher_texts", "key", "constants"],
         "find_keys": ["cipher_texts", "charset", "top"],
     }
 
@@ -165,7 +165,8 @@ class VantokSignatureTest(unittest.TestCase):
                 defaults = [None] * (len(stub.args.args) - len(stub.args.defaults)) + stub.args.defaults
                 from_stub = [(arg.arg, ast.unparse(arg.annotation),
                               None if default is None else ast.literal_eval(default))
-                             for arg, default in zip(stub.args.args, defaults)]
+                             for arg, default in zip(stub.args.args + stub.args.kwonlyargs,
+                                                     defaults + stub.args.kw_defaults)]
                 package = inspect.signature(getattr(vantok, name))
                 self.assertEqual(from_stub, [(p.name, p.annotation, None if p.default is p.empty else p.default)
                                              for p in package.parameters.values()])
@@ -210,6 +211,45 @@ class VantokBatchTest(unittest.TestCase):
             with self.subTest(function=function.__name__, texts=texts):
                 with self.assertRaisesRegex(error, message):
                     function(texts, key)
+
+
+class VantokConstantsTest(unittest.TestCase):
+    """constants="decimal" reads the key step's constants as 8566 and 12337:
+    known answers from the cipher written out again apart from the library,
+    for single and batch calls, in both directions."""
+
+    def test_known_answers_of_both_readings(self):
+        sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "known_answers"))
+        import reference_cipher
+        table = reference_cipher.known_answers()
+        for constants, key, text, cipher in table:
+            with self.subTest(constants=constants, key=key, text=text):
+                self.assertEqual(vantok.encrypt(text, key, constants=constants), cipher.encode())
+                self.assertEqual(vantok.decrypt(cipher, key, constants=constants), text)
+        for constants in reference_cipher.STEPS:
+            for key in reference_cipher.KEYS:
+                with self.subTest(constants=constants, key=key, batch=True):
+                    rows = [(text, cipher.encode()) for c, k, text, cipher in table if (c, k) == (constants, key)]
+                    texts = [text for text, _ in rows]
+                    ciphers = [cipher for _, cipher in rows]
+                    self.assertEqual(vantok.encrypt_many(texts, key, constants=constants), ciphers)
+                    self.assertEqual(vantok.decrypt_many(ciphers, key, constants=constants), texts)
+
+    def test_other_constants_are_refused(self):
+        calls = [(vantok.encrypt, b"abc"), (vantok.decrypt, b"AAAA"),
+                 (vantok.encrypt_many, [b"abc"]), (vantok.decrypt_many, [b"AAAA"])]
+        cases = [
+            ("octal", ValueError, "^constants must be 'hex' or 'decimal', not 'octal'$"),
+            ("HEX", ValueError, "^constants must be 'hex' or 'decimal', not 'HEX'$"),
+            (16, TypeError, "^constants must be a str, not int$"),
+        ]
+        for function, argument in calls:
+            for constants, error, message in cases:
+                with self.subTest(function=function.__name__, constants=constants):
+                    with self.assertRaisesRegex(error, message):
+                        function(argument, 37, constants=constants)
+        with self.assertRaises(TypeError):
+            vantok.encrypt(b"abc", 37, "decimal")  # a keyword only
 
 
 class VantokFindKeysTest(unittest.TestCase):

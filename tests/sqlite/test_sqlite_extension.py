@@ -4,7 +4,11 @@ import ctypes
 import os
 import random
 import sqlite3
+import sys
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "known_answers"))
+import reference_cipher  # noqa: E402  (the cipher written out again apart from the library)
 
 EXTENSION = os.environ["VANTOK_SQLITE_EXTENSION"]
 
@@ -89,6 +93,19 @@ class SqliteExtension(unittest.TestCase):
         self.assertEqual(self.con.execute("SELECT vantok_encrypt(?, 37)", ("한국어".encode("cp949"),)).fetchone()[0],
                          "x8RrtR5j")
 
+    def test_both_readings_of_the_key_step(self):
+        # The fourth argument, beside the charset: each known answer of both
+        # readings, in both directions; the table's texts are UTF-8 or CP949.
+        for constants, key, text, cipher in reference_cipher.known_answers():
+            try:
+                charset, plain = "UTF-8", text.decode("utf-8")
+            except UnicodeDecodeError:
+                charset, plain = "CP949", text.decode("cp949")
+            with self.subTest(constants=constants, key=key, text=plain):
+                row = self.con.execute("SELECT vantok_encrypt(?, ?, ?, ?), vantok_decrypt(?, ?, ?, ?)",
+                                       (plain, key, charset, constants, cipher, key, charset, constants)).fetchone()
+                self.assertEqual(row, (cipher, plain))
+
     def test_errors(self):
         cases = [
             ("SELECT vantok_decrypt('x8RrtR5', 37)", "Base64: Incorrect string format"),
@@ -109,6 +126,11 @@ class SqliteExtension(unittest.TestCase):
             ("SELECT vantok_decrypt('YQ==', 37, '*')", "refused: iconv reads a name without letters or digits"),
             ("SELECT vantok_encrypt(x'41', 37, 'CP949')", "a character set converts texts"),
             ("SELECT vantok_encrypt('a', 1.5)", "the key must be an integer"),
+            ("SELECT vantok_encrypt('a', 37, 'CP949', 'octal')",
+             "the constants must be 'hex' or 'decimal', not 'octal'"),
+            ("SELECT vantok_decrypt('YQ==', 37, 'CP949', 'Decimal')",
+             "the constants must be 'hex' or 'decimal', not 'Decimal'"),
+            ("SELECT vantok_encrypt(x'41', 37, 'CP949', 'decimal')", "a character set converts texts"),
         ]
         for sql, message in cases:
             with self.subTest(sql=sql):
@@ -141,12 +163,13 @@ class SqliteExtension(unittest.TestCase):
 
     def test_null_in_gives_null_out(self):
         row = self.con.execute("SELECT vantok_encrypt(NULL, 37), vantok_decrypt('x8RrtR5j', NULL), "
-                               "vantok_decrypt('x8RrtR5j', 37, NULL), vantok_encrypt(NULL, 37, 'CP949')").fetchone()
-        self.assertEqual(row, (None, None, None, None))
+                               "vantok_decrypt('x8RrtR5j', 37, NULL), vantok_encrypt(NULL, 37, 'CP949'), "
+                               "vantok_encrypt('a', 37, 'CP949', NULL)").fetchone()
+        self.assertEqual(row, (None, None, None, None, None))
 
     def test_deterministic_and_innocuous(self):
         flags = self.column("SELECT flags FROM pragma_function_list WHERE name LIKE 'vantok_%'")
-        self.assertEqual(len(flags), 4)
+        self.assertEqual(len(flags), 6)
         for f in flags:
             self.assertEqual(f & (DETERMINISTIC | INNOCUOUS), DETERMINISTIC | INNOCUOUS)
         # What those flags allow: an index on the function, and a view that

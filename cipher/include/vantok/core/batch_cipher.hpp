@@ -34,6 +34,8 @@
 #include <span>
 #include <string_view>
 
+#include <vantok/core/key_step.hpp>
+
 namespace vantok {
 
 // The characters EncryptBatch writes for `texts`: the sum of their Base64
@@ -72,6 +74,15 @@ std::size_t DecryptBatch(std::span<const std::string_view> texts, std::uint16_t 
 std::size_t DecryptBatch(std::span<const std::string_view> texts,
                          std::span<const std::uint16_t> keys, std::span<char> output,
                          std::span<std::size_t> offsets, std::span<std::uint8_t> malformed);
+
+// The same under any reading of the key step's constants (key_step.hpp):
+// the library's runs as above, any other one text after another, byte by
+// byte.
+void EncryptBatch(std::span<const std::string_view> texts, std::uint16_t key, KeyStep step,
+                  std::span<char> output, std::span<std::size_t> offsets);
+std::size_t DecryptBatch(std::span<const std::string_view> texts, std::uint16_t key, KeyStep step,
+                         std::span<char> output, std::span<std::size_t> offsets,
+                         std::span<std::uint8_t> malformed);
 
 }  // namespace vantok
 

@@ -11,6 +11,8 @@
 #include <span>
 #include <string_view>
 
+#include <vantok/core/key_step.hpp>
+
 namespace vantok {
 
 // The length of the cipher text of `plainLength` bytes. Throws
@@ -26,11 +28,16 @@ std::size_t PlainTextLength(std::string_view cipherText);
 // key register after the last byte: a text enciphered in pieces, each but
 // the last a multiple of 3 bytes long and each starting from the register
 // the one before returned, gives the pieces' Base64 texts one after another.
-std::uint16_t EncryptInto(std::span<const std::uint8_t> plain, std::uint16_t key, std::span<char> cipherText);
+// `step` is the reading of the key step's constants: the library's runs the
+// fastest kernels, any other one byte at a time.
+std::uint16_t EncryptInto(std::span<const std::uint8_t> plain, std::uint16_t key, std::span<char> cipherText,
+                          KeyStep step = LibraryKeyStep);
 
 // Decodes and deciphers `cipherText` with `key` into `plain`, which holds
-// exactly PlainTextLength(cipherText) bytes and does not overlap it.
-void DecryptInto(std::string_view cipherText, std::uint16_t key, std::span<std::uint8_t> plain);
+// exactly PlainTextLength(cipherText) bytes and does not overlap it; `step`
+// as for EncryptInto.
+void DecryptInto(std::string_view cipherText, std::uint16_t key, std::span<std::uint8_t> plain,
+                 KeyStep step = LibraryKeyStep);
 
 }  // namespace vantok
 

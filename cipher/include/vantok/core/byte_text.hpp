@@ -9,16 +9,19 @@
 #include <string>
 #include <string_view>
 
+#include <vantok/core/key_step.hpp>
+
 namespace vantok {
 
 // The Base64 cipher text of `plain` under the low 16 bits of `key`. Throws
 // std::length_error for a text too long to encode and std::bad_alloc.
-std::string EncryptBytes(std::string_view plain, std::int32_t key);
+// `step` is the reading of the key step's constants (key_step.hpp).
+std::string EncryptBytes(std::string_view plain, std::int32_t key, KeyStep step = LibraryKeyStep);
 
 // The bytes `cipherText` deciphers to under the low 16 bits of `key`. Throws
 // vantok::Exception ("Base64: Incorrect string format") when its length is
 // not a multiple of 4, and std::bad_alloc.
-std::string DecryptBytes(std::string_view cipherText, std::int32_t key);
+std::string DecryptBytes(std::string_view cipherText, std::int32_t key, KeyStep step = LibraryKeyStep);
 
 }  // namespace vantok
 

@@ -93,10 +93,11 @@ std::vector<FoundKey> KeysWithPrefix(std::string_view cipherBytes, std::string_v
                                      std::span<const std::string> scoredTexts, TextModel model,
                                      KeyStep step = LibraryKeyStep);
 
-// What `vantok find-key` reports: the ranked keys of the library's step,
-// and the best key of the decimal reading (DecimalKeyStep) when that key is
-// plausible and clearly better than the best of the library's step, the
-// sign that the texts were made with the other constants.
+// What `vantok find-key` reports: the ranked keys of the options' step, and,
+// when that is the library's step, the best key of the decimal reading
+// (DecimalKeyStep) when that key is plausible and clearly better than the
+// best of the library's step, the sign that the texts were made with the
+// other constants.
 struct KeySearch {
     std::vector<FoundKey> keys;
     std::optional<FoundKey> decimalReading;
@@ -107,6 +108,15 @@ struct KeySearch {
 inline constexpr double ClearlyBetterMargin = 1.0;
 
 KeySearch SearchKeys(std::span<const std::string> cipherBytes, const KeySearchOptions& options);
+
+// What `vantok find-key --known` reports: the keys under which the first
+// text starts with `known` (KeysWithPrefix, scored over all texts), at most
+// options.top of them, best first (highest score, then the lowest key).
+// When there is none under the library's step, the best key of the decimal
+// reading under which the first text starts so, if any, is the decimal
+// reading. No texts, no keys.
+KeySearch SearchKeysWithPrefix(std::span<const std::string> cipherBytes, std::string_view known,
+                               const KeySearchOptions& options);
 
 // For callers holding cipher texts in their Base64 form, as Python's
 // find_keys(cipher_texts, charset="cp949", top=5) does: RankKeys with the

@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "utf8.hpp"
 
 namespace {
@@ -23,31 +27,132 @@ bool IsUtf8Name(const std::string& name) {
 }
 
 // Whether the 8 bytes at `p` are all ASCII.
-bool AsciiWord(const char* p) {
+bool AsciiWord(const unsigned char* p) {
     std::uint64_t word;
     std::memcpy(&word, p, sizeof word);
     return (word & 0x8080808080808080u) == 0;
 }
 
-std::optional<std::size_t> FirstInvalidUtf8(std::string_view text) {
-    const char* s = text.data();
-    const std::size_t n = text.size();
-    std::size_t i = 0;
+// The first sequence from `from`, a character's start, that is not
+// well-formed, character by character after runs of ASCII 8 bytes at a
+// time.
+std::optional<std::size_t> FirstInvalidFrom(std::string_view text, std::size_t from) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
     char32_t code;
-    while (i < n) {
-        // Runs of ASCII, 16 and then 8 bytes at a time.
-        while (i + 16 <= n && AsciiWord(s + i) && AsciiWord(s + i + 8)) i += 16;
-        if (i + 8 <= n && AsciiWord(s + i)) i += 8;
-        if (i >= n) break;
-        if (static_cast<unsigned char>(s[i]) < 0x80) {
-            ++i;
+    for (std::size_t i = from; i < text.size();) {
+        if (i + 8 <= text.size() && AsciiWord(s + i)) {
+            i += 8;
             continue;
         }
-        const std::size_t length = Utf8Sequence(reinterpret_cast<const unsigned char*>(s + i), n - i, code);
+        const std::size_t length = Utf8Sequence(s + i, text.size() - i, code);
         if (length == 0) return i;
         i += length;
     }
     return std::nullopt;
+}
+
+#if defined(__x86_64__)
+// The same check 16 bytes at a time with SSSE3, after the algorithm of
+// Keiser and Lemire ("Validating UTF-8 in less than one instruction per
+// byte", 2021): three table lookups on each byte's nibbles and the one
+// before it flag every fault two bytes can show, and saturating
+// subtractions the continuation bytes the third and fourth byte of a
+// character need. A block found at fault is read again character by
+// character from before it, for the exact place.
+enum : std::uint8_t { TooShort = 1 << 0, TooLong = 1 << 1, Overlong3 = 1 << 2, TooLarge = 1 << 3,
+                      Surrogate = 1 << 4, Overlong2 = 1 << 5, TooLarge1000 = 1 << 6, Overlong4 = 1 << 6,
+                      TwoContinuations = 1 << 7, Carry = TooShort | TooLong | TwoContinuations };
+
+// __m128i's 16 bytes from the byte values given.
+template <typename... Bytes>
+__m128i Bytes16(Bytes... b) {
+    return _mm_setr_epi8(static_cast<char>(b)...);
+}
+
+// Whether the 16 bytes of `input` are at fault, after `previous`, the block
+// before them, and with `previousIncomplete` nonzero when that block ended
+// inside a character; both are then made this block's.
+__attribute__((target("ssse3"))) bool BlockFault(__m128i input, __m128i& previous, __m128i& previousIncomplete) {
+    // The most each of a block's last three bytes may be, lest a character
+    // go on past the block.
+    const __m128i lastMost = Bytes16(255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 0xEF, 0xDF, 0xBF);
+    __m128i error;
+    if (_mm_movemask_epi8(input) == 0) {
+        // ASCII: at fault only when the block before ends inside a character.
+        error = previousIncomplete;
+    } else {
+        // By the high nibble of the first byte of a pair.
+        const __m128i firstHigh = Bytes16(TooLong, TooLong, TooLong, TooLong, TooLong, TooLong, TooLong, TooLong,
+                                          TwoContinuations, TwoContinuations, TwoContinuations, TwoContinuations,
+                                          TooShort | Overlong2, TooShort, TooShort | Overlong3 | Surrogate,
+                                          TooShort | TooLarge | TooLarge1000 | Overlong4);
+        // By its low nibble.
+        constexpr int Large = Carry | TooLarge | TooLarge1000;
+        const __m128i firstLow = Bytes16(Carry | Overlong3 | Overlong2 | Overlong4, Carry | Overlong2, Carry, Carry,
+                                         Carry | TooLarge, Large, Large, Large, Large, Large, Large, Large, Large,
+                                         Large | Surrogate, Large, Large);
+        // By the high nibble of the second byte.
+        constexpr int C80 = TooLong | Overlong2 | TwoContinuations | Overlong3 | TooLarge1000 | Overlong4;
+        constexpr int C90 = TooLong | Overlong2 | TwoContinuations | Overlong3 | TooLarge;
+        constexpr int CA0 = TooLong | Overlong2 | TwoContinuations | Surrogate | TooLarge;
+        const __m128i secondHigh = Bytes16(TooShort, TooShort, TooShort, TooShort, TooShort, TooShort, TooShort,
+                                           TooShort, C80, C90, CA0, CA0, TooShort, TooShort, TooShort, TooShort);
+        const __m128i nibble = _mm_set1_epi8(0x0F);
+        const __m128i previous1 = _mm_alignr_epi8(input, previous, 15);
+        const __m128i special = _mm_and_si128(
+            _mm_and_si128(_mm_shuffle_epi8(firstHigh, _mm_and_si128(_mm_srli_epi16(previous1, 4), nibble)),
+                          _mm_shuffle_epi8(firstLow, _mm_and_si128(previous1, nibble))),
+            _mm_shuffle_epi8(secondHigh, _mm_and_si128(_mm_srli_epi16(input, 4), nibble)));
+        // A byte two after a three- or four-byte lead, or three after a
+        // four-byte one, must be a continuation byte.
+        const __m128i third = _mm_subs_epu8(_mm_alignr_epi8(input, previous, 14), _mm_set1_epi8(char(0xE0 - 0x80)));
+        const __m128i fourth = _mm_subs_epu8(_mm_alignr_epi8(input, previous, 13), _mm_set1_epi8(char(0xF0 - 0x80)));
+        const __m128i mustContinue = _mm_and_si128(_mm_or_si128(third, fourth), _mm_set1_epi8(char(0x80)));
+        error = _mm_xor_si128(mustContinue, special);
+    }
+    previousIncomplete = _mm_subs_epu8(input, lastMost);
+    previous = input;
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(error, _mm_setzero_si128())) != 0xFFFF;
+}
+
+__attribute__((target("ssse3"))) std::optional<std::size_t> FirstInvalidUtf8Ssse3(std::string_view text) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    __m128i previous = _mm_setzero_si128();
+    __m128i previousIncomplete = _mm_setzero_si128();
+    // From a character's start before the block at `block`, since a fault
+    // found there may lie in the last character of the block before.
+    const auto exactly = [&](std::size_t block) {
+        std::size_t from = block >= 4 ? block - 4 : 0;
+        while (from > 0 && (s[from] & 0xC0) == 0x80) --from;
+        return FirstInvalidFrom(text, from);
+    };
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i input = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        if (BlockFault(input, previous, previousIncomplete)) return exactly(i);
+    }
+    // The last bytes, with zero bytes after them: a character they end
+    // inside is cut short by the first zero byte.
+    unsigned char last[16] = {};
+    if (i < n) std::memcpy(last, s + i, n - i);
+    const __m128i input = _mm_loadu_si128(reinterpret_cast<const __m128i*>(last));
+    if (BlockFault(input, previous, previousIncomplete)) return exactly(i);
+    return std::nullopt;
+}
+
+// SSSE3, where the processor has it; asked once.
+bool HasSsse3() {
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+#endif
+
+std::optional<std::size_t> FirstInvalidUtf8(std::string_view text) {
+#if defined(__x86_64__)
+    if (HasSsse3()) return FirstInvalidUtf8Ssse3(text);
+#endif
+    return FirstInvalidFrom(text, 0);
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // Whether bytes are valid text in a character set: the check a file's text
 // passes before any of it is converted or copied, so that a file in one
-// encoding never comes out with another one mixed in. UTF-8 is read by the
-// strict reader of utf8.hpp, a run of ASCII several bytes at a time; any
-// other set by converting to UTF-8 through CharsetConverter and seeing
-// where that stops.
+// encoding never comes out with another one mixed in. UTF-8 is read as the
+// strict reader of utf8.hpp reads it, 16 bytes at a time with SSSE3 where
+// the processor has it; any other set by converting to UTF-8 through
+// CharsetConverter and seeing where that stops.
 #ifndef CHARSET_TEXT_CHECK_HPP
 #define CHARSET_TEXT_CHECK_HPP
 

@@ -54,7 +54,7 @@ constexpr const char* ConversionUsageBody =
     "                         standard input is then not read\n"
     "  -c, --charset CHARSET  the character set texts are enciphered in (default CP949,\n"
     "                         as the Pellum window sends them); texts are converted\n"
-    "                         from and to the locale's character set. \"raw\" passes\n"
+    "                         from and to the --encoding character set. \"raw\" passes\n"
     "                         bytes untouched. Character sets that encode text with\n"
     "                         zero bytes (UTF-16, UTF-32, UCS-2) or ASCII not as its\n"
     "                         own bytes (EBCDIC, UTF-7, ISO-2022-KR) and iconv\n"

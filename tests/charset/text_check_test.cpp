@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <random>
 #include <string>
+
+#include "utf8.hpp"
 
 namespace {
 
@@ -37,6 +40,37 @@ TEST(TextCheck, FindsTheFirstInvalidByte) {
     for (const auto& c : cases) {
         TextCheck check(c.encoding);
         EXPECT_EQ(check.FirstInvalid(c.text), c.invalid) << c.encoding << ": " << c.text;
+    }
+}
+
+// The first sequence utf8.hpp's reader does not take, character by
+// character.
+std::optional<std::size_t> FirstNotUtf8(std::string_view text) {
+    char32_t code;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length =
+            Utf8Sequence(reinterpret_cast<const unsigned char*>(text.data()) + i, text.size() - i, code);
+        if (length == 0) return i;
+        i += length;
+    }
+    return std::nullopt;
+}
+
+TEST(TextCheck, AgreesWithTheStrictReaderOnRandomText) {
+    // Mixed ASCII, Korean and the other forms, of every length around the
+    // 16-byte steps, now and then with a byte made random: a fault at every
+    // place in a step, and characters across the steps' ends.
+    const std::string pieces[] = {"a", " ", "Seoul ", "\xEA\xB9\x80", "\xED\x9F\xBF", "\xC3\xA9",
+                                  "\xF0\x9F\x98\x80", "\xF4\x8F\xBF\xBF", "\xE0\xA0\x80", "0123456789abcdef"};
+    std::mt19937 random(22);
+    TextCheck check("UTF-8");
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        const std::size_t length = random() % 80;
+        while (text.size() < length) text += pieces[random() % std::size(pieces)];
+        if (round % 2 == 1 && !text.empty()) text[random() % text.size()] = static_cast<char>(random());
+        if (round % 7 == 3 && !text.empty()) text.pop_back();
+        ASSERT_EQ(check.FirstInvalid(text), FirstNotUtf8(text)) << round;
     }
 }
 

@@ -175,6 +175,73 @@ std::optional<std::size_t> ParseColumnNumber(std::string_view text) {
     return number;
 }
 
+// The help of encrypt or decrypt.
+std::string ConversionUsage(std::string_view command) {
+    std::string text = "Usage: vantok " + std::string(command) + " --key N [OPTION...] [FILE...]\n\n";
+    text += command == "encrypt" ? "Encrypts texts into Vantok cipher texts (Base64).\n"
+                                 : "Decrypts Vantok cipher texts (Base64) back into texts.\n";
+    std::string body = ConversionUsageBody;
+    body.replace(body.find("%WARNING%"), std::strlen("%WARNING%"), Warning);
+    return text + body;
+}
+
+enum {
+    CsvOption = 256,
+    ColumnOption,
+    ColumnsOption,
+    NoHeaderOption,
+    StrictOption,
+    TabsOption,
+    KeepFailedOption,
+    ConstantsOption,
+};
+
+// The widest range --columns takes: a range is converted column by column,
+// and a wider one names columns no file has.
+constexpr std::size_t WidestColumnRange = 65536;
+
+// Adds the columns of a --columns list to `columns`, each number of a range
+// on its own. Returns what is wrong with the list, if anything.
+std::optional<std::string> AddColumnList(std::string_view list, std::vector<std::string>& columns) {
+    const auto digits = [](std::string_view text) {
+        return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    for (std::size_t at = 0;;) {
+        const std::size_t comma = std::min(list.find(',', at), list.size());
+        const std::string item(list.substr(at, comma - at));
+        if (item.empty()) return "an empty item in the column list '" + std::string(list) + "'";
+        const std::size_t dash = item.find('-');
+        const std::string_view from = std::string_view(item).substr(0, dash);
+        const std::string_view to = dash == std::string::npos ? "" : std::string_view(item).substr(dash + 1);
+        if (digits(from) && digits(to)) {
+            const auto first = ParseColumnNumber(from);
+            const auto last = ParseColumnNumber(to);
+            if (!first || !last) return "column range '" + item + "' is too large";
+            if (*first == 0) return "column numbers start at 1, in the range '" + item + "'";
+            if (*first > *last) {
+                return "column range '" + item + "' runs backwards; write it " + std::string(to) + "-" +
+                       std::string(from);
+            }
+            if (*last - *first >= WidestColumnRange) {
+                return "column range '" + item + "' spans more than " + std::to_string(WidestColumnRange) + " columns";
+            }
+            for (std::size_t column = *first; column <= *last; ++column) columns.push_back(std::to_string(column));
+        } else {
+            columns.push_back(item);
+        }
+        if (comma == list.size()) return std::nullopt;
+        at = comma + 1;
+    }
+}
+
+// The byte --delimiter names: one byte, or "\t" for a tab; not a quote or a
+// line break, which mean something else in CSV.
+std::optional<char> ParseDelimiter(std::string_view text) {
+    if (text == "\\t") return '\t';
+    if (text.size() != 1 || text[0] == '"' || text[0] == '\r' || text[0] == '\n') return std::nullopt;
+    return text[0];
+}
+
 // What is said of a word --constants does not know.
 std::string UnknownConstants(const char* name) {
     return std::string("invalid --constants '") + name + "': must be " + std::string(vantok::KeyStepNames);

@@ -8,7 +8,7 @@ convention):
 
   sh        a transcript: `$ COMMAND` lines (a line ending in a backslash
             goes on in the next), each followed by its exact output, standard
-            error included. `$ cat FILE` of a FILE that does not exist yet
+            error included; `$?` is the status of the command before. `$ cat FILE` of a FILE that does not exist yet
             shows a file the reader has: the test writes it.
   c, cpp    a whole program: compiled with warnings as errors against the
             build's library, run, and its exit status must be 0.
@@ -118,6 +118,7 @@ class Runner:
                 return self.fail(block, f"a sh block starts with `$ COMMAND` or is marked no-run: {line!r}")
             else:
                 current["output"].append(line)
+        status = 0  # the last command's, which `$?` gives the next one
         for entry in commands:
             command = INSTALLED_EXTENSION.sub(self.extension, entry["command"])
             shown = "".join(line + "\n" for line in entry["output"])
@@ -128,8 +129,9 @@ class Runner:
                 with open(fixture, "w", encoding="utf-8") as f:
                     f.write(shown)
                 continue
-            got = self.run(["bash", "-c", command], folder).stdout.decode("utf-8", "replace")
-            self.compare(block, f"`{entry['command']}`", shown, got)
+            result = self.run(["bash", "-c", f"(exit {status}); {command}"], folder)
+            status = result.returncode
+            self.compare(block, f"`{entry['command']}`", shown, result.stdout.decode("utf-8", "replace"))
 
     def program(self, block, folder, output):
         source = os.path.join(folder, f"block{block.line}.{block.language}")

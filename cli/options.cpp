@@ -52,7 +52,7 @@ constexpr const char* ConversionUsageBody =
     "  -k, --key N            the key: a 32-bit integer, of which the low 16 bits act\n"
     "  -t, --text TEXT        convert TEXT (may be repeated), one result line each;\n"
     "                         standard input is then not read\n"
-    "  -c, --charset CHARSET  the character set texts are enciphered in (default CP949,\n"
+    "      --charset CHARSET  the character set texts are enciphered in (default CP949,\n"
     "                         as the Pellum window sends them); texts are converted\n"
     "                         from and to the --encoding character set. \"raw\" passes\n"
     "                         bytes untouched. Character sets that encode text with\n"
@@ -69,7 +69,7 @@ constexpr const char* ConversionUsageBody =
     "                         every other byte is written back unchanged\n"
     "      --column COLUMN    with --csv: a column to convert, by its name in the\n"
     "                         header or by its number from 1 (may be repeated)\n"
-    "      --columns LIST     with --csv: columns to convert, as csvkit's -c takes\n"
+    "  -c, --columns LIST     with --csv: columns to convert, as csvkit's -c takes\n"
     "                         them: numbers, ranges and names, comma-separated\n"
     "                         (--columns 1,3-4,name)\n"
     "  -d, --delimiter CHAR   with --csv: the byte that separates fields (default\n"
@@ -188,7 +188,7 @@ std::string ConversionUsage(std::string_view command) {
 enum {
     CsvOption = 256,
     ColumnOption,
-    ColumnsOption,
+    CharsetOption,
     NoHeaderOption,
     StrictOption,
     TabsOption,
@@ -248,11 +248,11 @@ std::string UnknownConstants(const char* name) {
 }
 
 constexpr option ToolOptionTable[] = {
-    {"key", required_argument, nullptr, 'k'},      {"charset", required_argument, nullptr, 'c'},
+    {"key", required_argument, nullptr, 'k'},      {"charset", required_argument, nullptr, CharsetOption},
     {"text", required_argument, nullptr, 't'},     {"output", required_argument, nullptr, 'o'},
     {"null", no_argument, nullptr, 'z'},           {"csv", no_argument, nullptr, CsvOption},
     {"column", required_argument, nullptr, ColumnOption},
-    {"columns", required_argument, nullptr, ColumnsOption},
+    {"columns", required_argument, nullptr, 'c'},
     {"no-header", no_argument, nullptr, NoHeaderOption},
     {"strict", no_argument, nullptr, StrictOption},
     {"encoding", required_argument, nullptr, 'e'}, {"delimiter", required_argument, nullptr, 'd'},
@@ -309,7 +309,7 @@ std::variant<ToolOptions, int> ParseToolOptions(int argc, char** argv) {
                 key = vantok::KeyFromText(optarg);
                 if (!key) return UsageError(std::string("invalid key '") + optarg + "': " + std::string(vantok::NotAKey));
                 break;
-            case 'c':
+            case CharsetOption:
                 o.charset = std::strcmp(optarg, "raw") == 0 ? std::nullopt : std::optional<std::string>(optarg);
                 break;
             case 't':
@@ -328,9 +328,11 @@ std::variant<ToolOptions, int> ParseToolOptions(int argc, char** argv) {
                 options.columns.emplace_back(optarg);
                 if (!columnsGiven) columnsGiven = "--column";
                 break;
-            case ColumnsOption:
+            case 'c':
                 if (auto error = AddColumnList(optarg, options.columns)) return UsageError("--columns: " + *error);
-                if (!columnsGiven) columnsGiven = "--columns";
+                // -c named the character set before it took csvkit's
+                // meaning: an old command line is told what changed.
+                if (!columnsGiven) columnsGiven = "-c/--columns";
                 break;
             case 'e':
                 o.encoding = optarg;
@@ -412,6 +414,9 @@ std::variant<ToolOptions, int> ParseToolOptions(int argc, char** argv) {
             if (column.empty()) return UsageError("an empty column name");
         }
     } else {
+        if (columnsGiven == "-c/--columns") {
+            return UsageError("-c/--columns needs --csv; the character set is given with --charset");
+        }
         if (columnsGiven) return UsageError(*columnsGiven + " needs --csv");
         if (delimiterGiven) return UsageError(*delimiterGiven + " needs --csv");
         if (!options.header) return UsageError("--no-header needs --csv");

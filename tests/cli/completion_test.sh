@@ -53,7 +53,9 @@ more of decrypt's options#--output|--quiet|--null|--strict#decrypt --
 find-key's options#--known|--json#find-key --
 charsets from iconv#CP949#encrypt --charset CP9
 charsets from iconv#UTF-8#encrypt --charset UTF-
-raw bytes#raw#decrypt -c r
+raw bytes#raw#decrypt --charset r
+the files' encoding#CP949#encrypt --encoding CP9
+the key step's readings#decimal#decrypt --constants d
 find-key's text models#EUC-KR#find-key --charset E
 CASES
 check "file names" offers "$work/export.csv" decrypt --csv "$work/exp"

@@ -35,6 +35,7 @@ semicolons|id;name;city\r\n1;Kim;"a;b"\r\n2;"Kim; Lee";"x"\r\n3;"Hello, world";a
 tabs, -d '\t'|id\tname\n1\tKim\n2\t"Kim\tLee"\n3\tHello, world\n|-d \t --columns 2|id\tname\n1\t{kim}\n2\t"{tab}"\n3\tSLbnft5SUxrFrg9/\n
 tabs, --tabs|id\tname\n1\tKim\n2\t"Kim\tLee"\n3\tHello, world\n|--tabs --column name|id\tname\n1\t{kim}\n2\t"{tab}"\n3\tSLbnft5SUxrFrg9/\n
 column list|a,b,c,d,name,f\nKim,Lee,Park,Kim,Lee,Park\n|--columns 1,3-4,name|a,b,c,d,name,f\nS46y,Lee,UGnxkQ==,S46y,TIuP,Park\n
+column list, -c|a,b,c,d,name,f\nKim,Lee,Park,Kim,Lee,Park\n|-c 1,3-4,name|a,b,c,d,name,f\nS46y,Lee,UGnxkQ==,S46y,TIuP,Park\n
 column list with each column twice|a,b,c,d,name,f\nKim,Lee,Park,Kim,Lee,Park\n|--columns 1,1-3 --column 3 --columns a,b|a,b,c,d,name,f\nS46y,TIuP,UGnxkQ==,Kim,Lee,Park\n
 CASES
 
@@ -56,7 +57,8 @@ encrypt -k 1 --csv --column 1 -d '"'|invalid --delimiter '"': a delimiter is one
 encrypt -k 1 --csv --column 1 -d $'\n'|invalid --delimiter '
 encrypt -k 1 --csv --column 1 -d ';' --tabs|--tabs and --delimiter ';' name different delimiters
 encrypt -k 1 -d ';'|--delimiter ';' needs --csv
-encrypt -k 1 --columns 1|--columns needs --csv
+encrypt -k 1 --columns 1|-c/--columns needs --csv; the character set is given with --charset
+encrypt -k 1 -c CP949|-c/--columns needs --csv; the character set is given with --charset
 encrypt -k 1 --csv --columns 0|column numbers start at 1
 encrypt -k 1 --csv --columns 0-2|--columns: column numbers start at 1, in the range '0-2'
 encrypt -k 1 --csv --columns 4-3|--columns: column range '4-3' runs backwards; write it 3-4

@@ -88,12 +88,18 @@ std::shared_ptr<const CodePage> CodePage::Find(const std::string& name) {
     return page;
 }
 
+CodePage::~CodePage() {
+    if (astral_ != reinterpret_cast<iconv_t>(-1)) iconv_close(astral_);
+}
+
 std::shared_ptr<const CodePage> CodePage::Build(const std::string& name) {
     if (!Converter("UTF-32LE", name).Open()) return nullptr;
     if (NamesUtf8(name)) return std::shared_ptr<const CodePage>(new CodePage(name, true));
     if (name.find('/') != std::string::npos) return nullptr;
     std::shared_ptr<CodePage> page(new CodePage(name, false));
     if (!page->BuildDecoder() || !page->BuildEncoder()) return nullptr;
+    page->astral_ = iconv_open(name.c_str(), "UTF-32LE");
+    if (page->astral_ == reinterpret_cast<iconv_t>(-1)) return nullptr;
     return page;
 }
 
@@ -165,10 +171,10 @@ bool CodePage::BuildEncoder() {
 
 int CodePage::EncodeAstral(char32_t code, unsigned char* out) const {
     if (code > 0x10FFFF) return NotInSet;  // from glibc's UTF-8 reading; no set has it
-    const Converter encoder(name_, "UTF-32LE");
     unsigned char in[4];
     Utf32(code, in);
-    const Answer answer = Ask(encoder.cd, in, 4);
+    const std::lock_guard lock(astralMutex_);
+    const Answer answer = Ask(astral_, in, 4);
     if (answer.error != 0 || answer.used != 4 || answer.count > 6) return NotInSet;
     for (std::size_t i = 0; i < answer.count; ++i) out[i] = answer.out[i];
     return static_cast<int>(answer.count);

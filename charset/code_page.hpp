@@ -14,7 +14,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iconv.h>
+
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,10 @@ public:
     // after that; nothing when the set is not one of those above (or iconv
     // does not know it).
     static std::shared_ptr<const CodePage> Find(const std::string& name);
+
+    ~CodePage();
+    CodePage(const CodePage&) = delete;
+    CodePage& operator=(const CodePage&) = delete;
 
     bool IsUtf8() const { return utf8_; }
 
@@ -63,6 +70,9 @@ private:
     std::uint32_t bytes_[256] = {};       // a byte alone: code point, LeadByte or NoCharacter
     std::vector<std::uint32_t> pairs_;    // lead << 8 | trail: code point, NoCharacter or NoCharacterPast
     std::vector<std::uint32_t> encoder_;  // code point: length << 24 | the bytes, first one highest
+    // iconv from UTF-32LE for code points past the table, one at a time.
+    iconv_t astral_ = reinterpret_cast<iconv_t>(-1);
+    mutable std::mutex astralMutex_;
 };
 
 // Inline: the converters call these once a character.

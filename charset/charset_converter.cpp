@@ -27,6 +27,7 @@ CharsetConverter::~CharsetConverter() {
 }
 
 std::optional<CharsetConverter::Stop> CharsetConverter::Convert(std::string_view text, std::string& out) {
+    if (fromPage_) return ConvertByTables(*fromPage_, *toPage_, text, out);
     Restart();
     return ConvertPiece(text, true, out);
 }

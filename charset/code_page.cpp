@@ -98,6 +98,7 @@ std::shared_ptr<const CodePage> CodePage::Build(const std::string& name) {
     if (name.find('/') != std::string::npos) return nullptr;
     std::shared_ptr<CodePage> page(new CodePage(name, false));
     if (!page->BuildDecoder() || !page->BuildEncoder()) return nullptr;
+    page->BuildUtf8();
     page->astral_ = iconv_open(name.c_str(), "UTF-32LE");
     if (page->astral_ == reinterpret_cast<iconv_t>(-1)) return nullptr;
     return page;
@@ -114,7 +115,7 @@ bool CodePage::BuildDecoder() {
         const unsigned char byte = static_cast<unsigned char>(b);
         const Answer answer = Ask(decoder.cd, &byte, 1);
         std::uint32_t code;
-        if (OneCodePoint(answer, 1, code)) {
+        if (OneCodePoint(answer, 1, code) && code < 0x10000) {
             bytes_[b] = code;
         } else if (Refused(answer)) {
             bytes_[b] = NoCharacter;
@@ -134,7 +135,7 @@ bool CodePage::BuildDecoder() {
             const unsigned char pair[] = {static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)};
             const Answer answer = Ask(decoder.cd, pair, 2);
             std::uint32_t code;
-            if (OneCodePoint(answer, 2, code)) {
+            if (OneCodePoint(answer, 2, code) && code < 0x10000) {
                 pairs_[lead << 8 | trail] = code;
             } else if (answer.used == 2 && answer.error == EILSEQ && answer.count == 0) {
                 pairs_[lead << 8 | trail] = NoCharacterPast;
@@ -159,7 +160,7 @@ bool CodePage::BuildEncoder() {
         const Answer answer = Ask(encoder.cd, in, 4);
         if (answer.error == 0 && answer.used == 4 && answer.count >= 1 && answer.count <= 3) {
             std::uint32_t entry = static_cast<std::uint32_t>(answer.count) << 24;
-            for (std::size_t i = 0; i < answer.count; ++i) entry |= std::uint32_t{answer.out[i]} << 8 * (answer.count - 1 - i);
+            for (std::size_t i = 0; i < answer.count; ++i) entry |= std::uint32_t{answer.out[i]} << 8 * i;
             encoder_[code] = entry;
         } else if (!Refused(answer)) {
             return false;
@@ -169,13 +170,27 @@ bool CodePage::BuildEncoder() {
     return true;
 }
 
+void CodePage::BuildUtf8() {
+    const auto word = [](std::uint32_t code) -> std::uint32_t {
+        if (code >= 0x10000) return 0;
+        unsigned char bytes[6];
+        const int length = EncodeUtf8(code, bytes);
+        std::uint32_t entry = static_cast<std::uint32_t>(length) << 24;
+        for (int i = 0; i < length; ++i) entry |= std::uint32_t{bytes[i]} << 8 * i;
+        return entry;
+    };
+    for (int b = 0; b < 256; ++b) utf8Bytes_[b] = word(bytes_[b]);
+    utf8Pairs_.resize(pairs_.size());
+    for (std::size_t i = 0; i < pairs_.size(); ++i) utf8Pairs_[i] = word(pairs_[i]);
+}
+
 int CodePage::EncodeAstral(char32_t code, unsigned char* out) const {
     if (code > 0x10FFFF) return NotInSet;  // from glibc's UTF-8 reading; no set has it
     unsigned char in[4];
     Utf32(code, in);
     const std::lock_guard lock(astralMutex_);
     const Answer answer = Ask(astral_, in, 4);
-    if (answer.error != 0 || answer.used != 4 || answer.count > 6) return NotInSet;
+    if (answer.error != 0 || answer.used != 4 || answer.count > 6) return NotInSet;  // as long as UTF-8's 4 bytes at most 1.5 times
     for (std::size_t i = 0; i < answer.count; ++i) out[i] = answer.out[i];
     return static_cast<int>(answer.count);
 }

@@ -222,7 +222,7 @@ TEST(TableConversion, Utf8SequencesAsIconv) {
     }
 }
 
-// Random text a set's tables are tested on: runs of ASCII, long and short,
+// Random text a set's tables are tested on: runs of ASCII, very long, long and short,
 // the set's characters and what is not one, and characters cut short.
 class TextMaker {
 public:
@@ -275,7 +275,8 @@ public:
 private:
     int Below(std::size_t n) { return static_cast<int>(random_() % n); }
     void Ascii(std::string& text) {
-        for (int i = Below(2) ? Below(6) : Below(50); i >= 0; --i) text += static_cast<char>(Below(2) ? 0x20 + Below(95) : "\r\n,;"[Below(4)]);
+        // Now and then a long one: a text past 1,024 bytes converts in place.
+        for (int i = Below(40) == 0 ? 1100 : Below(2) ? Below(6) : Below(50); i >= 0; --i) text += static_cast<char>(Below(2) ? 0x20 + Below(95) : "\r\n,;"[Below(4)]);
     }
     std::mt19937 random_;
 };

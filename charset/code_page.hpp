@@ -1,14 +1,14 @@
 // A character set read and written through tables that iconv itself fills
 // in, once per set and process: what each byte and each pair of bytes
 // decodes to, and what each code point of the Basic Multilingual Plane
-// encodes to. Code points past it, which none of these sets decodes to
-// (a set that does stays with iconv), are asked of iconv when met. Covered are UTF-8 (by rule: it has
-// too many sequences to ask about) and the stateless sets that keep ASCII
-// as its own bytes and use at most two bytes a character: code page 949
-// (UHC), EUC-KR, ISO-8859-*, the Windows code pages 125x, KOI8-R, ...
-// Other sets (stateful ones, those of three-byte characters, those whose
-// decoder holds a character back to combine it with the next) stay with
-// iconv.
+// encodes to. Code points past it, which none of these sets decodes to (a
+// set that does stays with iconv), are asked of iconv when met. Covered
+// are UTF-8 (by rule, glibc's: it has too many sequences to ask about) and
+// the stateless sets that keep ASCII as its own bytes and use at most two
+// bytes a character: code page 949 (UHC), EUC-KR, ISO-8859-*, the Windows
+// code pages 125x, KOI8-R, ... Other sets (stateful ones, those of longer
+// characters, those whose decoder holds a character back to combine it
+// with the next) stay with iconv.
 #ifndef CHARSET_CODE_PAGE_HPP
 #define CHARSET_CODE_PAGE_HPP
 
@@ -20,8 +20,6 @@
 #include <mutex>
 #include <string>
 #include <vector>
-
-#include "utf8.hpp"
 
 class CodePage {
 public:
@@ -49,18 +47,15 @@ public:
         return utf8_ ? DecodeUtf8(p, n, code) : DecodeTable(p, n, code);
     }
 
-    // Writes the set's bytes for `code` to `out` (room for 6) and gives
-    // their count, which may be 0 (glibc drops the tag characters U+E0000
-    // to U+E007F), or NotInSet.
+    // Encoding writes the set's bytes for a code point (room for 6) and
+    // gives their count, which may be 0 (glibc drops the tag characters
+    // U+E0000 to U+E007F), or NotInSet.
     static constexpr int NotInSet = -1;
-    int Encode(char32_t code, unsigned char* out) const {
-        return utf8_ ? EncodeUtf8(code, out) : EncodeTable(code, out);
-    }
 
     // The character at the start of `n` bytes (n > 0) straight in UTF-8, as
     // one word: its bytes, first lowest, their count above them (<< 24),
-    // with its length in the set in `length`. 0 where Decode and Encode
-    // must answer: not a character, cut short, or past U+FFFF. Tables only.
+    // with its length in the set in `length`. 0 where decoding and
+    // encoding must answer: not a character, cut short, or past U+FFFF. Tables only.
     std::uint32_t Utf8Of(const unsigned char* p, std::size_t n, int& length) const {
         if (const std::uint32_t single = utf8Bytes_[p[0]]; single != 0) {
             length = 1;
@@ -71,7 +66,8 @@ public:
         return utf8Pairs_[p[0] << 8 | p[1]];
     }
 
-    // The two halves of each, for a caller that knows which set it has.
+    // Each kind of set's own decoding and encoding, for a caller that knows
+    // which it has.
     static int DecodeUtf8(const unsigned char* p, std::size_t n, char32_t& code);
     int DecodeTable(const unsigned char* p, std::size_t n, char32_t& code) const;
     static int EncodeUtf8(char32_t code, unsigned char* out);

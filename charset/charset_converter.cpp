@@ -6,10 +6,19 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "code_page.hpp"
+#include "table_conversion.hpp"
+
 CharsetConverter::CharsetConverter(const std::string& to, const std::string& from)
     : cd_(iconv_open(to.c_str(), from.c_str())), from_(from), to_(to) {
     if (cd_ == reinterpret_cast<iconv_t>(-1)) {
         throw std::runtime_error("no conversion from character set " + from + " to " + to);
+    }
+    if (auto fromPage = CodePage::Find(from)) {
+        if (auto toPage = CodePage::Find(to)) {
+            fromPage_ = std::move(fromPage);
+            toPage_ = std::move(toPage);
+        }
     }
 }
 
@@ -18,16 +27,19 @@ CharsetConverter::~CharsetConverter() {
 }
 
 std::optional<CharsetConverter::Stop> CharsetConverter::Convert(std::string_view text, std::string& out) {
+    if (fromPage_) return ConvertByTables(*fromPage_, *toPage_, text, out);
     Restart();
     return ConvertPiece(text, true, out);
 }
 
 void CharsetConverter::Restart() {
+    if (fromPage_) return;  // the tables' sets have no state
     iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
 }
 
 std::optional<CharsetConverter::Stop> CharsetConverter::ConvertPiece(std::string_view piece, bool last,
                                                                       std::string& out) {
+    if (fromPage_) return ConvertByTables(*fromPage_, *toPage_, piece, out);
     char* in = const_cast<char*>(piece.data());  // iconv does not write through it
     std::size_t inLeft = piece.size();
     char buffer[4096];

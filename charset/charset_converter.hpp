@@ -1,14 +1,20 @@
-// Conversion of text between two character sets through iconv. It converts
-// up to the first byte sequence that does not convert and says where that
-// is; what to do about it (refuse, replace, explain) is the caller's choice.
+// Conversion of text between two character sets as iconv does it. It
+// converts up to the first byte sequence that does not convert and says
+// where that is; what to do about it (refuse, replace, explain) is the
+// caller's choice. Between two sets that code_page.hpp covers (UTF-8, code
+// page 949, EUC-KR, single-byte sets) it goes through tables iconv filled
+// in, several times faster than iconv, with the same results and stops.
 #ifndef CHARSET_CHARSET_CONVERTER_HPP
 #define CHARSET_CHARSET_CONVERTER_HPP
 
 #include <iconv.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+class CodePage;
 
 class CharsetConverter {
 public:
@@ -44,6 +50,9 @@ public:
 
 private:
     iconv_t cd_;
+    // Both set when the tables cover both sets.
+    std::shared_ptr<const CodePage> fromPage_;
+    std::shared_ptr<const CodePage> toPage_;
     std::string from_;
     std::string to_;
 };

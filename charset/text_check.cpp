@@ -158,10 +158,13 @@ std::optional<std::size_t> FirstInvalidUtf8(std::string_view text) {
 }  // namespace
 
 TextCheck::TextCheck(const std::string& encoding) : encoding_(encoding) {
-    if (!IsUtf8Name(encoding)) toUtf8_ = std::make_unique<CharsetConverter>("UTF-8", encoding);
+    if (IsUtf8Name(encoding)) return;
+    tables_ = SequenceCheck::For(encoding);
+    if (!tables_) toUtf8_ = std::make_unique<CharsetConverter>("UTF-8", encoding);
 }
 
 std::optional<std::size_t> TextCheck::FirstInvalid(std::string_view text) {
+    if (tables_) return tables_->FirstInvalid(text);
     if (!toUtf8_) return FirstInvalidUtf8(text);
     // A piece at a time, so that the scratch space stays small however long
     // the text; a piece that ends inside a character leaves it to the next.

@@ -2,8 +2,9 @@
 // passes before any of it is converted or copied, so that a file in one
 // encoding never comes out with another one mixed in. UTF-8 is read as the
 // strict reader of utf8.hpp reads it, 16 bytes at a time with SSSE3 where
-// the processor has it; any other set by converting to UTF-8 through
-// CharsetConverter and seeing where that stops.
+// the processor has it; the sets the conversion tables cover (code page 949,
+// EUC-KR, single-byte sets) by those tables (sequence_check.hpp); any other
+// set by converting to UTF-8 through iconv and seeing where that stops.
 #ifndef CHARSET_TEXT_CHECK_HPP
 #define CHARSET_TEXT_CHECK_HPP
 
@@ -14,6 +15,7 @@
 #include <string_view>
 
 #include "charset_converter.hpp"
+#include "sequence_check.hpp"
 
 class TextCheck {
 public:
@@ -29,7 +31,8 @@ public:
 
 private:
     std::string encoding_;
-    std::unique_ptr<CharsetConverter> toUtf8_;  // none for UTF-8 itself
+    std::optional<SequenceCheck> tables_;       // for the sets the tables cover
+    std::unique_ptr<CharsetConverter> toUtf8_;  // for the others but UTF-8 itself
     std::string scratch_;                       // conversions, thrown away
 };
 

@@ -33,14 +33,14 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 cmake --build build-sanitize
 ctest --test-dir build-sanitize -L 'charset|cipher|cli|pellum' --output-on-failure -j "$(nproc)"
 
-echo "== Fuzzing Decrypt, the round trip, every path against the scalar one and the tool's line and CSV records for ${fuzz_seconds} s each"
+echo "== Fuzzing Decrypt, the round trip, every path against the scalar one, the tool's line and CSV records and the charset tables against iconv for ${fuzz_seconds} s each"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DVANTOK_BUILD_FUZZERS=ON -DBUILD_TESTING=OFF -DVANTOK_BUILD_BENCHMARKS=OFF \
     -DVANTOK_BUILD_PELLUM=OFF -DVANTOK_BUILD_SQLITE=OFF -DVANTOK_BUILD_POSTGRESQL=OFF
 cmake --build build-fuzz
 declare -A pids
-fuzzers=(decrypt_fuzzer roundtrip_fuzzer paths_fuzzer records_fuzzer csv_fuzzer)
+fuzzers=(decrypt_fuzzer roundtrip_fuzzer paths_fuzzer records_fuzzer csv_fuzzer charset_fuzzer)
 for fuzzer in "${fuzzers[@]}"; do
     # A target's seed inputs and dictionary, where it has them: byte order
     # marks, quotes and line breaks that random bytes seldom make.

@@ -75,15 +75,19 @@ TEST(TextCheck, AgreesWithTheStrictReaderOnRandomText) {
 }
 
 TEST(TextCheck, ReadsACharacterAcrossThePiecesOfALongText) {
-    // Korean in CP949 after an odd number of ASCII bytes: piece ends fall
-    // inside characters, which the next piece must take whole.
-    std::string text = "x";
-    while (text.size() < 300'000) text += "\xB1\xE8\xC3\xB6\xBC\xF6 ";  // 김철수
-    TextCheck check("CP949");
-    EXPECT_EQ(check.FirstInvalid(text), std::nullopt);
-    const std::size_t bad = text.size();
-    text += "\x80 trailing";
-    EXPECT_EQ(check.FirstInvalid(text), bad);
+    // Two-byte characters after an odd number of ASCII bytes: piece ends
+    // fall inside characters, which the next piece must take whole. Code
+    // page 949 is checked by the conversion tables, EUC-JP (which they do
+    // not cover) through iconv a piece at a time.
+    for (const auto& [encoding, character] : {std::pair{"CP949", "\xB1\xE8"}, std::pair{"EUC-JP", "\xB0\xA1"}}) {
+        std::string text = "x";
+        while (text.size() < 300'000) text = text + character + character + " ";
+        TextCheck check(encoding);
+        EXPECT_EQ(check.FirstInvalid(text), std::nullopt) << encoding;
+        const std::size_t bad = text.size();
+        text += "\xFF trailing";
+        EXPECT_EQ(check.FirstInvalid(text), bad) << encoding;
+    }
 }
 
 TEST(TextCheck, TellsNamesOfOneCharacterSet) {

@@ -1,0 +1,196 @@
+#include "code_page.hpp"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <mutex>
+#include <unordered_map>
+
+namespace {
+
+// One question to iconv: what `input` converts to, alone, from the initial
+// state, with nothing flushed after it (a decoder that holds a character
+// back shows as one that gives nothing).
+struct Answer {
+    std::size_t used;   // input bytes converted
+    int error;          // 0, EILSEQ or EINVAL
+    std::size_t count;  // output bytes
+    unsigned char out[16];
+};
+
+Answer Ask(iconv_t cd, const unsigned char* input, std::size_t size) {
+    Answer answer{};
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char* in = const_cast<char*>(reinterpret_cast<const char*>(input));  // iconv does not write through it
+    std::size_t inLeft = size;
+    char* at = reinterpret_cast<char*>(answer.out);
+    std::size_t room = sizeof answer.out;
+    const std::size_t result = iconv(cd, &in, &inLeft, &at, &room);
+    answer.error = result == static_cast<std::size_t>(-1) ? errno : 0;
+    answer.used = size - inLeft;
+    answer.count = sizeof answer.out - room;
+    return answer;
+}
+
+// The one code point of a UTF-32LE answer that converted all its input.
+bool OneCodePoint(const Answer& answer, std::size_t size, std::uint32_t& code) {
+    if (answer.error != 0 || answer.used != size || answer.count != 4) return false;
+    code = answer.out[0] | answer.out[1] << 8 | answer.out[2] << 16 | static_cast<std::uint32_t>(answer.out[3]) << 24;
+    return true;
+}
+
+// iconv's question of where a character is not in the set: nothing of the
+// input converted, and EILSEQ.
+bool Refused(const Answer& answer) {
+    return answer.used == 0 && answer.error == EILSEQ;
+}
+
+struct Converter {
+    explicit Converter(const std::string& to, const std::string& from) : cd(iconv_open(to.c_str(), from.c_str())) {}
+    ~Converter() {
+        if (Open()) iconv_close(cd);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+    bool Open() const { return cd != reinterpret_cast<iconv_t>(-1); }
+    iconv_t cd;
+};
+
+void Utf32(char32_t code, unsigned char* out) {
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<unsigned char>(code >> 8 * i);
+}
+
+// Whether iconv reads `name` as UTF-8: it ignores case and punctuation in
+// names.
+bool NamesUtf8(const std::string& name) {
+    std::string letters;
+    for (const char c : name) {
+        if (c == '/') return false;  // a suffix such as //TRANSLIT: iconv's own work
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z')) letters += c;
+        if (c >= 'a' && c <= 'z') letters += static_cast<char>(c - 'a' + 'A');
+    }
+    return letters == "UTF8";
+}
+
+}  // namespace
+
+std::shared_ptr<const CodePage> CodePage::Find(const std::string& name) {
+    // Few sets are asked for, but a database may name any; the cache starts
+    // over should it fill up, and converters keep the tables they hold.
+    static std::mutex mutex;
+    static std::unordered_map<std::string, std::shared_ptr<const CodePage>> pages;
+    constexpr std::size_t MostPages = 64;
+    const std::lock_guard lock(mutex);
+    if (const auto found = pages.find(name); found != pages.end()) return found->second;
+    auto page = Build(name);
+    if (pages.size() >= MostPages) pages.clear();
+    pages.emplace(name, page);
+    return page;
+}
+
+CodePage::~CodePage() {
+    if (astral_ != reinterpret_cast<iconv_t>(-1)) iconv_close(astral_);
+}
+
+std::shared_ptr<const CodePage> CodePage::Build(const std::string& name) {
+    if (!Converter("UTF-32LE", name).Open()) return nullptr;
+    if (NamesUtf8(name)) return std::shared_ptr<const CodePage>(new CodePage(name, true));
+    if (name.find('/') != std::string::npos) return nullptr;
+    std::shared_ptr<CodePage> page(new CodePage(name, false));
+    if (!page->BuildDecoder() || !page->BuildEncoder()) return nullptr;
+    page->BuildUtf8();
+    page->astral_ = iconv_open(name.c_str(), "UTF-32LE");
+    if (page->astral_ == reinterpret_cast<iconv_t>(-1)) return nullptr;
+    return page;
+}
+
+// Asks iconv what every byte, and every pair of bytes starting with a byte
+// that is not a character alone, decodes to. False when the set is not one
+// these tables can hold.
+bool CodePage::BuildDecoder() {
+    const Converter decoder("UTF-32LE", name_);
+    if (!decoder.Open()) return false;
+    bool leads = false;
+    for (unsigned b = 0; b < 256; ++b) {
+        const unsigned char byte = static_cast<unsigned char>(b);
+        const Answer answer = Ask(decoder.cd, &byte, 1);
+        std::uint32_t code;
+        if (OneCodePoint(answer, 1, code) && code < 0x10000) {
+            bytes_[b] = code;
+        } else if (Refused(answer)) {
+            bytes_[b] = NoCharacter;
+        } else if (answer.used == 0 && answer.error == EINVAL) {
+            bytes_[b] = LeadByte;
+            leads = true;
+        } else {
+            return false;
+        }
+        if (b < 0x80 && bytes_[b] != b) return false;
+    }
+    if (!leads) return true;
+    pairs_.assign(0x10000, NoCharacter);
+    for (unsigned lead = 0x80; lead < 256; ++lead) {
+        if (bytes_[lead] != LeadByte) continue;
+        for (unsigned trail = 0; trail < 256; ++trail) {
+            const unsigned char pair[] = {static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)};
+            const Answer answer = Ask(decoder.cd, pair, 2);
+            std::uint32_t code;
+            if (OneCodePoint(answer, 2, code) && code < 0x10000) {
+                pairs_[lead << 8 | trail] = code;
+            } else if (answer.used == 2 && answer.error == EILSEQ && answer.count == 0) {
+                pairs_[lead << 8 | trail] = NoCharacterPast;
+            } else if (!Refused(answer)) {
+                return false;  // longer characters, or a pair read otherwise
+            }
+        }
+    }
+    return true;
+}
+
+// Asks iconv what every code point of the Basic Multilingual Plane encodes
+// to. False when the set is not one these tables can hold.
+bool CodePage::BuildEncoder() {
+    const Converter encoder(name_, "UTF-32LE");
+    if (!encoder.Open()) return false;
+    encoder_.assign(0x10000, 0);
+    for (char32_t code = 0; code < 0x10000; ++code) {
+        if (code >= 0xD800 && code < 0xE000) continue;  // not characters: no entry
+        unsigned char in[4];
+        Utf32(code, in);
+        const Answer answer = Ask(encoder.cd, in, 4);
+        if (answer.error == 0 && answer.used == 4 && answer.count >= 1 && answer.count <= 3) {
+            std::uint32_t entry = static_cast<std::uint32_t>(answer.count) << 24;
+            for (std::size_t i = 0; i < answer.count; ++i) entry |= std::uint32_t{answer.out[i]} << 8 * i;
+            encoder_[code] = entry;
+        } else if (!Refused(answer)) {
+            return false;
+        }
+        if (code < 0x80 && encoder_[code] != (1u << 24 | code)) return false;
+    }
+    return true;
+}
+
+void CodePage::BuildUtf8() {
+    const auto word = [](std::uint32_t code) -> std::uint32_t {
+        if (code >= 0x10000) return 0;
+        unsigned char bytes[6];
+        const int length = EncodeUtf8(code, bytes);
+        std::uint32_t entry = static_cast<std::uint32_t>(length) << 24;
+        for (int i = 0; i < length; ++i) entry |= std::uint32_t{bytes[i]} << 8 * i;
+        return entry;
+    };
+    for (int b = 0; b < 256; ++b) utf8Bytes_[b] = word(bytes_[b]);
+    utf8Pairs_.resize(pairs_.size());
+    for (std::size_t i = 0; i < pairs_.size(); ++i) utf8Pairs_[i] = word(pairs_[i]);
+}
+
+int CodePage::EncodeAstral(char32_t code, unsigned char* out) const {
+    if (code > 0x10FFFF) return NotInSet;  // from glibc's UTF-8 reading; no set has it
+    unsigned char in[4];
+    Utf32(code, in);
+    const std::lock_guard lock(astralMutex_);
+    const Answer answer = Ask(astral_, in, 4);
+    if (answer.error != 0 || answer.used != 4 || answer.count > 6) return NotInSet;  // as long as UTF-8's 4 bytes at most 1.5 times
+    for (std::size_t i = 0; i < answer.count; ++i) out[i] = answer.out[i];
+    return static_cast<int>(answer.count);
+}

@@ -1,0 +1,78 @@
+#include "table_conversion.hpp"
+
+#include "ascii_run.hpp"
+
+namespace {
+
+struct Converted {
+    std::size_t written;
+    std::optional<CharsetConverter::Stop> stop;
+};
+
+// The loop for one kind of set on each side, so that neither is asked
+// which it is once a character. `d` has room for 3 bytes an input byte and
+// 8 more: no character of these sets is more than 3 times as long in
+// another, as their tables hold no character past U+FFFF, and a character
+// is written 3 bytes at a time.
+template <bool FromUtf8, bool ToUtf8>
+Converted Convert(const CodePage& from, const CodePage& to, const unsigned char* s, std::size_t n, unsigned char* d) {
+    unsigned char* const begin = d;
+    const auto stop = [&](std::size_t at, bool incomplete) {
+        return Converted{static_cast<std::size_t>(d - begin), CharsetConverter::Stop{at, incomplete}};
+    };
+    std::size_t i = 0;
+    while (i < n) {
+        const std::size_t run = CopyAsciiRun(s + i, n - i, d);
+        i += run;
+        d += run;
+        while (i < n && s[i] >= 0x80) {
+            if constexpr (!FromUtf8 && ToUtf8) {
+                int length;
+                if (const std::uint32_t word = from.Utf8Of(s + i, n - i, length)) {
+                    d[0] = static_cast<unsigned char>(word);
+                    d[1] = static_cast<unsigned char>(word >> 8);
+                    d[2] = static_cast<unsigned char>(word >> 16);
+                    d += word >> 24;
+                    i += static_cast<std::size_t>(length);
+                    continue;
+                }
+            }
+            char32_t code;
+            const int length = FromUtf8 ? CodePage::DecodeUtf8(s + i, n - i, code) : from.DecodeTable(s + i, n - i, code);
+            if (length <= 0) return stop(length == CodePage::InvalidPair ? i + 2 : i, length == CodePage::Incomplete);
+            const int written = ToUtf8 ? CodePage::EncodeUtf8(code, d) : to.EncodeTable(code, d);
+            if (written == CodePage::NotInSet) return stop(i, false);
+            d += written;
+            i += static_cast<std::size_t>(length);
+        }
+    }
+    return Converted{static_cast<std::size_t>(d - begin), std::nullopt};
+}
+
+Converted ConvertInto(const CodePage& from, const CodePage& to, std::string_view text, unsigned char* d) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    if (from.IsUtf8()) return to.IsUtf8() ? Convert<true, true>(from, to, s, n, d) : Convert<true, false>(from, to, s, n, d);
+    return to.IsUtf8() ? Convert<false, true>(from, to, s, n, d) : Convert<false, false>(from, to, s, n, d);
+}
+
+}  // namespace
+
+std::optional<CharsetConverter::Stop> ConvertByTables(const CodePage& from, const CodePage& to,
+                                                      std::string_view text, std::string& out) {
+    // A short text, a record of the tool's, goes through a buffer on the
+    // stack: making `out` longer and then shorter again would cost more
+    // than converting it.
+    constexpr std::size_t Short = 1024;
+    if (text.size() <= Short) {
+        unsigned char buffer[3 * Short + 8];
+        const Converted converted = ConvertInto(from, to, text, buffer);
+        out.append(reinterpret_cast<const char*>(buffer), converted.written);
+        return converted.stop;
+    }
+    const std::size_t start = out.size();
+    out.resize(start + 3 * text.size() + 8);
+    const Converted converted = ConvertInto(from, to, text, reinterpret_cast<unsigned char*>(out.data() + start));
+    out.resize(start + converted.written);
+    return converted.stop;
+}

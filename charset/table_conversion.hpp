@@ -1,0 +1,19 @@
+// Conversion between two code pages (code_page.hpp) through their tables,
+// with the same results and stops as iconv's.
+#ifndef CHARSET_TABLE_CONVERSION_HPP
+#define CHARSET_TABLE_CONVERSION_HPP
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "charset_converter.hpp"
+#include "code_page.hpp"
+
+// Appends the conversion of `text` to `out`; where it stops, as
+// CharsetConverter::Convert says. The sets are stateless, so a text cut
+// into pieces converts piece by piece with nothing carried over.
+std::optional<CharsetConverter::Stop> ConvertByTables(const CodePage& from, const CodePage& to,
+                                                      std::string_view text, std::string& out);
+
+#endif  // CHARSET_TABLE_CONVERSION_HPP

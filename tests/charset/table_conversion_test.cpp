@@ -1,0 +1,337 @@
+// The converter's tables (charset/code_page.hpp) against iconv itself:
+// every code point and every byte pair of each covered set, and random
+// mixed text whole and in pieces, must give iconv's output and iconv's
+// stops.
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "charset_converter.hpp"
+#include "code_page.hpp"
+#include "sequence_check.hpp"
+
+namespace {
+
+using Stop = CharsetConverter::Stop;
+
+struct Outcome {
+    std::string out;
+    std::optional<Stop> stop;
+    bool operator==(const Outcome& other) const {
+        return out == other.out && stop.has_value() == other.stop.has_value() &&
+               (!stop || (stop->offset == other.stop->offset && stop->incomplete == other.stop->incomplete));
+    }
+};
+
+std::ostream& operator<<(std::ostream& os, const Outcome& outcome) {
+    for (const unsigned char c : outcome.out) os << std::hex << static_cast<int>(c) << ' ';
+    if (outcome.stop) os << "stop at " << std::dec << outcome.stop->offset << (outcome.stop->incomplete ? " (incomplete)" : "");
+    return os;
+}
+
+std::string Hex(std::string_view bytes) {
+    std::string hex;
+    for (const unsigned char c : bytes) {
+        constexpr char Digits[] = "0123456789ABCDEF";
+        hex += Digits[c >> 4];
+        hex += Digits[c & 15];
+        hex += ' ';
+    }
+    return hex;
+}
+
+// iconv alone, a piece at a time, as CharsetConverter::ConvertPiece is
+// documented to behave.
+class Iconv {
+public:
+    Iconv(const std::string& to, const std::string& from) : cd_(iconv_open(to.c_str(), from.c_str())) {
+        if (cd_ == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv knows no " + from + " to " + to);
+    }
+    ~Iconv() { iconv_close(cd_); }
+    Iconv(const Iconv&) = delete;
+    Iconv& operator=(const Iconv&) = delete;
+
+    void Restart() { iconv(cd_, nullptr, nullptr, nullptr, nullptr); }
+    std::optional<Stop> ConvertPiece(std::string_view piece, bool last, std::string& out) {
+        char* in = const_cast<char*>(piece.data());
+        std::size_t inLeft = piece.size();
+        for (;;) {
+            char buffer[256];
+            char* at = buffer;
+            std::size_t room = sizeof buffer;
+            const bool flushing = inLeft == 0;
+            if (flushing && !last) return std::nullopt;
+            const std::size_t result =
+                flushing ? iconv(cd_, nullptr, nullptr, &at, &room) : iconv(cd_, &in, &inLeft, &at, &room);
+            const int error = errno;
+            out.append(buffer, static_cast<std::size_t>(at - buffer));
+            if (result != static_cast<std::size_t>(-1)) {
+                if (flushing) return std::nullopt;
+                continue;
+            }
+            if (error == E2BIG) continue;
+            return Stop{static_cast<std::size_t>(in - piece.data()), error == EINVAL};
+        }
+    }
+    std::optional<Stop> Convert(std::string_view text, std::string& out) {
+        Restart();
+        return ConvertPiece(text, true, out);
+    }
+
+private:
+    iconv_t cd_;
+};
+
+template <class Converter>
+Outcome Whole(Converter& converter, std::string_view text) {
+    Outcome outcome;
+    outcome.stop = converter.Convert(text, outcome.out);
+    return outcome;
+}
+
+// The text in pieces ending at `cuts`, as the text cipher feeds a long
+// text: where a piece that is not the last stops inside a character, the
+// next one starts at that character. Every stop on the way is kept, its
+// offset counted from the text's start.
+template <class Converter>
+std::vector<Outcome> InPieces(Converter& converter, std::string_view text, const std::vector<std::size_t>& cuts) {
+    std::vector<Outcome> stops(1);
+    converter.Restart();
+    std::size_t done = 0;
+    for (const std::size_t cut : cuts) {
+        if (cut < done) continue;
+        const bool last = cut == text.size();
+        const auto stop = converter.ConvertPiece(text.substr(done, cut - done), last, stops.back().out);
+        if (!stop) {
+            done = cut;
+        } else {
+            stops.back().stop = Stop{done + stop->offset, stop->incomplete};
+            if (!stop->incomplete || last) break;
+            done += stop->offset;
+            stops.emplace_back();
+        }
+        if (last) break;
+    }
+    return stops;
+}
+
+// The sets the tables cover and the tests read whole.
+const char* const TableSets[] = {"UTF-8", "CP949", "UHC", "EUC-KR", "ISO-8859-1", "CP1252", "KOI8-R"};
+
+TEST(TableConversion, CoversTheCommonSetsAndLeavesTheOthersToIconv) {
+    for (const char* name : TableSets) EXPECT_TRUE(CodePage::Find(name)) << name;
+    EXPECT_TRUE(CodePage::Find("utf8"));
+    // Stateful, wider than two bytes, combining, not keeping ASCII, with an
+    // iconv suffix, unknown.
+    for (const char* name : {"ISO-2022-KR", "EUC-JP", "GB18030", "CP1255", "UTF-16", "UTF-7", "EBCDIC-US",
+                             "CP949//TRANSLIT", "NO-SUCH-SET"}) {
+        EXPECT_FALSE(CodePage::Find(name)) << name;
+    }
+}
+
+std::string Utf8(char32_t code) {
+    std::string bytes;
+    if (code < 0x80) {
+        bytes += static_cast<char>(code);
+    } else if (code < 0x800) {
+        bytes += static_cast<char>(0xC0 | code >> 6);
+        bytes += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        bytes += static_cast<char>(0xE0 | code >> 12);
+        bytes += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+        bytes += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        bytes += static_cast<char>(0xF0 | code >> 18);
+        bytes += static_cast<char>(0x80 | (code >> 12 & 0x3F));
+        bytes += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+        bytes += static_cast<char>(0x80 | (code & 0x3F));
+    }
+    return bytes;
+}
+
+std::string Bytes(std::initializer_list<int> bytes) {
+    std::string text;
+    for (const int byte : bytes) text += static_cast<char>(byte);
+    return text;
+}
+
+// Compares each text `texts` gives with iconv's conversion; reports the
+// first few that differ.
+template <class Texts>
+void ExpectAsIconv(const std::string& to, const std::string& from, Texts texts) {
+    CharsetConverter converter(to, from);
+    Iconv reference(to, from);
+    int differences = 0;
+    texts([&](std::string_view text) {
+        const Outcome expected = Whole(reference, text);
+        const Outcome actual = Whole(converter, text);
+        if (actual == expected || ++differences > 5) return;
+        ADD_FAILURE() << from << " to " << to << ", " << Hex(text) << ": " << actual << ", iconv: " << expected;
+    });
+    EXPECT_EQ(differences, 0);
+}
+
+TEST(TableConversion, EveryCodePointIntoEachSetAsIconv) {
+    for (const char* name : TableSets) {
+        ExpectAsIconv(name, "UTF-8", [](auto check) {
+            for (char32_t code = 0; code < 0x110000; ++code) {
+                if (code < 0xD800 || code >= 0xE000) check("a" + Utf8(code) + "b");
+            }
+        });
+    }
+}
+
+TEST(TableConversion, EveryByteAndBytePairOfEachSetAsIconv) {
+    for (const char* name : TableSets) {
+        ExpectAsIconv("UTF-8", name, [](auto check) {
+            for (int first = 0; first < 256; ++first) {
+                check(Bytes({first}));
+                for (int second = 0; second < 256; ++second) check(Bytes({first, second}));
+            }
+        });
+    }
+}
+
+// UTF-8's longer forms, which the tables read by rule, into UTF-8 and into
+// a set of a few code points: every lead byte from C0 with every second
+// byte, then trail bytes to each length up to six, the lowest and the
+// highest, and with a byte that is not one last; each alone, cut short by
+// the end of the text, and followed by more.
+TEST(TableConversion, Utf8SequencesAsIconv) {
+    for (const char* to : {"UTF-8", "CP949"}) {
+        ExpectAsIconv(to, "UTF-8", [](auto check) {
+            for (int lead = 0xC0; lead < 256; ++lead) {
+                for (int second = 0; second < 256; ++second) {
+                    for (const int trail : {0x80, 0xBF, 0x41}) {
+                        std::string sequence = Bytes({lead, second});
+                        for (int length = 2; length <= 6; ++length, sequence += static_cast<char>(trail == 0x41 ? 0x80 : trail)) {
+                            check(sequence.substr(0, length - 1) + static_cast<char>(trail));
+                            check(sequence + "b");
+                        }
+                    }
+                }
+            }
+        });
+    }
+}
+
+// Random text a set's tables are tested on: runs of ASCII, very long, long and short,
+// the set's characters and what is not one, and characters cut short.
+class TextMaker {
+public:
+    explicit TextMaker(std::uint32_t seed) : random_(seed) {}
+
+    std::string Utf8Text() {
+        static const char32_t Others[] = {0xE9, 0xA5, 0x20AC, 0x3000, 0x4E00, 0x6F22, 0xFEFF, 0xFF21, 0x1F600, 0x10FFFF, 0x0430};
+        std::string text;
+        for (int part = Below(12); part >= 0; --part) {
+            switch (Below(16)) {
+            case 0: text += static_cast<char>(0x80 + Below(128)); break;                    // not UTF-8
+            case 1: text += Utf8(0xAC00 + Below(11172)).substr(0, 1 + Below(2)); break;   // cut short
+            case 2: case 3: text += Utf8(Others[Below(std::size(Others))]); break;
+            case 4: case 5: case 6: case 7: Ascii(text); break;
+            default: text += Utf8(0xAC00 + Below(11172)); break;  // Hangul, not all in EUC-KR
+            }
+        }
+        return text;
+    }
+
+    // Bytes as the tables of a set read them: ASCII runs, pairs of high
+    // bytes (most of them characters in code page 949 and EUC-KR, two
+    // characters in a single-byte set), pairs with a low trail byte, and
+    // lone high bytes.
+    std::string SetText() {
+        std::string text;
+        for (int part = Below(12); part >= 0; --part) {
+            switch (Below(8)) {
+            case 0: text += static_cast<char>(0x80 + Below(128)); break;
+            case 1: text += {static_cast<char>(0x81 + Below(126)), static_cast<char>(0x41 + Below(63))}; break;
+            case 2: case 3: Ascii(text); break;
+            default: text += {static_cast<char>(0xA1 + Below(94)), static_cast<char>(0xA1 + Below(94))}; break;
+            }
+        }
+        return text;
+    }
+
+    // Where to cut a text of `size` bytes into pieces, the last cut at its
+    // end.
+    std::vector<std::size_t> Cuts(std::size_t size) {
+        std::vector<std::size_t> cuts;
+        for (std::size_t at = 0; at < size;) {
+            at += 1 + Below(8);
+            cuts.push_back(std::min(at, size));
+        }
+        if (cuts.empty()) cuts.push_back(0);
+        return cuts;
+    }
+
+private:
+    int Below(std::size_t n) { return static_cast<int>(random_() % n); }
+    void Ascii(std::string& text) {
+        // Now and then a long one: a text past 1,024 bytes converts in place.
+        for (int i = Below(40) == 0 ? 1100 : Below(2) ? Below(6) : Below(50); i >= 0; --i) text += static_cast<char>(Below(2) ? 0x20 + Below(95) : "\r\n,;"[Below(4)]);
+    }
+    std::mt19937 random_;
+};
+
+struct Pair {
+    const char* to;
+    const char* from;
+};
+
+TEST(TableConversion, RandomTextWholeAndInPiecesAsIconv) {
+    const Pair pairs[] = {{"CP949", "UTF-8"}, {"UTF-8", "CP949"}, {"EUC-KR", "UTF-8"}, {"UTF-8", "EUC-KR"},
+                          {"EUC-KR", "CP949"}, {"CP949", "KOI8-R"}, {"CP1252", "UTF-8"}, {"UTF-8", "KOI8-R"},
+                          {"UTF-8", "UTF-8"}};
+    TextMaker maker(20261213);
+    for (const Pair& pair : pairs) {
+        CharsetConverter converter(pair.to, pair.from);
+        Iconv reference(pair.to, pair.from);
+        const bool fromUtf8 = std::string_view(pair.from) == "UTF-8";
+        int differences = 0;
+        for (int i = 0; i < 3000 && differences < 5; ++i) {
+            const std::string text = fromUtf8 ? maker.Utf8Text() : maker.SetText();
+            const auto cuts = maker.Cuts(text.size());
+            const Outcome expected = Whole(reference, text);
+            const Outcome actual = Whole(converter, text);
+            const auto expectedPieces = InPieces(reference, text, cuts);
+            const auto actualPieces = InPieces(converter, text, cuts);
+            if (actual == expected && actualPieces == expectedPieces) continue;
+            ++differences;
+            ADD_FAILURE() << pair.from << " to " << pair.to << ", " << Hex(text) << ": " << actual << ", iconv: " << expected
+                          << (actualPieces == expectedPieces ? "" : "; differs in pieces");
+        }
+        EXPECT_EQ(differences, 0);
+    }
+}
+
+// The check of a text against its set stops where iconv's conversion out
+// of the set does.
+TEST(SequenceCheck, FirstInvalidWhereIconvStops) {
+    EXPECT_FALSE(SequenceCheck::For("ISO-2022-KR"));
+    TextMaker maker(1213);
+    for (const char* name : TableSets) {
+        const auto check = SequenceCheck::For(name);
+        ASSERT_TRUE(check) << name;
+        Iconv reference(std::string_view(name) == "UTF-8" ? "UTF-16LE" : "UTF-8", name);
+        for (int i = 0; i < 3000; ++i) {
+            const std::string text = std::string_view(name) == "UTF-8" ? maker.Utf8Text() : maker.SetText();
+            std::string out;
+            const auto stop = reference.Convert(text, out);
+            const auto invalid = check->FirstInvalid(text);
+            ASSERT_EQ(invalid.has_value(), stop.has_value()) << name << ": " << Hex(text);
+            if (stop) {
+                ASSERT_EQ(*invalid, stop->offset) << name << ": " << Hex(text);
+            }
+        }
+    }
+}
+
+}  // namespace

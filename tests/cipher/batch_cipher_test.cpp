@@ -1,8 +1,9 @@
 // The batch functions against one call per text, on every path the
 // processor runs: random batches of texts of 0 to 300 bytes (both sides of
-// the length where texts stop sharing lanes), with one key for all and with
-// a key per text, and cipher texts of every padding, of junk characters and
-// of lengths Decrypt refuses.
+// the length where texts stop sharing lanes), a few of them of thousands
+// of texts (the batch groups texts by length a few thousand at a time),
+// with one key for all and with a key per text, and cipher texts of every
+// padding, of junk characters and of lengths Decrypt refuses.
 #include <vantok/core/batch_cipher.hpp>
 
 #include <gtest/gtest.h>
@@ -32,11 +33,11 @@ struct Batch {
     std::vector<std::string_view> Views() const { return {texts.begin(), texts.end()}; }
 };
 
-// Texts without zero bytes, so that the exports read them whole; sizes
-// drawn so that runs of short and long texts alternate.
-Batch RandomPlainBatch(std::mt19937& rng) {
+// Up to `maxCount` texts without zero bytes, so that the exports read them
+// whole; sizes drawn so that runs of short and long texts alternate.
+Batch RandomPlainBatch(std::mt19937& rng, std::size_t maxCount = 150) {
     Batch batch;
-    const std::size_t count = rng() % 150;
+    const std::size_t count = rng() % maxCount;
     for (std::size_t i = 0; i < count; ++i) {
         batch.texts.push_back(test::RandomBytes(rng, rng() % (MaxLength + 1), 1));
         batch.keys.push_back(static_cast<std::uint16_t>(rng()));
@@ -60,7 +61,7 @@ protected:
 
 TEST_P(BatchPath, EncryptBatchIsOneEncryptPerText) {
     for (int round = 0; round < 60; ++round) {
-        const Batch batch = RandomPlainBatch(rng);
+        const Batch batch = RandomPlainBatch(rng, round < 2 ? 20000 : 150);
         const std::vector<std::string_view> views = batch.Views();
         const bool keyPerText = round % 2 == 1;
         const std::uint16_t sharedKey = static_cast<std::uint16_t>(rng());

@@ -35,17 +35,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // long as byte i says (at most the longest a lane takes), keys from the
     // first of them.
     constexpr std::size_t lanes = vantok::BatchLanes;
-    vantok::LaneTexts laneTexts;
+    vantok::PlainLanes laneTexts;
     const std::size_t laneCount = size < lanes ? size : lanes;
     std::vector<std::vector<char>> expectedLanes(laneCount), laneOutputs(laneCount);
     for (std::size_t lane = 0; lane < laneCount; ++lane) {
         const std::size_t longest = std::min(size - lane, vantok::LaneTextLimit);
-        laneTexts.plain[lane] = data + lane;
+        laneTexts.from[lane] = data + lane;
         laneTexts.sizes[lane] = data[lane] * longest / 255;
         laneTexts.keys[lane] = static_cast<std::uint16_t>(key + 257 * data[lane]);
         expectedLanes[lane].resize(vantok::EncodedLength(laneTexts.sizes[lane]));
         laneOutputs[lane].resize(expectedLanes[lane].size());
-        scalar.encrypt(laneTexts.plain[lane], laneTexts.sizes[lane], laneTexts.keys[lane],
+        scalar.encrypt(laneTexts.from[lane], laneTexts.sizes[lane], laneTexts.keys[lane],
                        expectedLanes[lane].data());
     }
 
@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (plain != expectedPlain) __builtin_trap();
         for (std::size_t lane = 0; lane < laneCount; ++lane) {
             std::fill(laneOutputs[lane].begin(), laneOutputs[lane].end(), '\0');
-            laneTexts.text[lane] = laneOutputs[lane].data();
+            laneTexts.to[lane] = laneOutputs[lane].data();
         }
         kernels.encryptLanes(laneTexts, laneCount);
         if (laneOutputs != expectedLanes) __builtin_trap();

@@ -34,15 +34,22 @@ const std::uint8_t* BytesOf(std::string_view text) {
     return reinterpret_cast<const std::uint8_t*>(text.data());
 }
 
+// Asks for a cache line. __builtin_prefetch would do, but the compiler may
+// take a function of nothing but prefetches for one without effects and
+// drop the calls to it.
+void PrefetchLine(const char* at) {
+    asm volatile("prefetcht0 %0" : : "m"(*at));
+}
+
 // Asks for a text and its result's place in the caches. The lanes take a
 // window's texts in order of length, which to the processor is no order at
 // all; asked for in the order they lie in memory, they come in streams.
-void Prefetch(std::string_view text, char* result, std::size_t resultSize) {
+void Prefetch(std::string_view text, const char* result, std::size_t resultSize) {
     constexpr std::size_t line = 64;
-    for (std::size_t at = 0; at < text.size(); at += line) __builtin_prefetch(text.data() + at);
-    __builtin_prefetch(text.data() + text.size() - 1);
-    for (std::size_t at = 0; at < resultSize; at += line) __builtin_prefetch(result + at, 1);
-    __builtin_prefetch(result + resultSize - 1, 1);
+    for (std::size_t at = 0; at < text.size(); at += line) PrefetchLine(text.data() + at);
+    PrefetchLine(text.data() + text.size() - 1);
+    for (std::size_t at = 0; at < resultSize; at += line) PrefetchLine(result + at);
+    PrefetchLine(result + resultSize - 1);
 }
 
 // Short texts gathered into lanes, which run whenever all are taken.
@@ -51,10 +58,10 @@ public:
     explicit LaneGroup(const Kernels& kernels) : kernels_(kernels) {}
 
     void Add(std::string_view text, std::uint16_t key, char* output) {
-        lanes_.plain[count_] = BytesOf(text);
+        lanes_.from[count_] = BytesOf(text);
+        lanes_.to[count_] = output;
         lanes_.sizes[count_] = text.size();
         lanes_.keys[count_] = key;
-        lanes_.text[count_] = output;
         if (++count_ == BatchLanes) Run();
     }
 
@@ -66,7 +73,7 @@ public:
 
 private:
     const Kernels& kernels_;
-    LaneTexts lanes_;
+    PlainLanes lanes_;
     std::size_t count_ = 0;
 };
 

@@ -21,15 +21,18 @@ namespace vantok {
 // Lanes of encryptLanes: 32 16-bit registers fill one AVX-512 vector.
 inline constexpr std::size_t BatchLanes = 32;
 
-// The longest text encryptLanes takes. Longer ones are long enough to be
+// The most bytes a lane takes. Longer texts are long enough to be
 // encrypted one at a time at full speed (the Base64 encoding then runs
 // beside the chain), and they would make every other lane wait.
 inline constexpr std::size_t LaneTextLimit = 256;
 
-struct LaneTexts {
-    const std::uint8_t* plain[BatchLanes];
-    std::size_t sizes[BatchLanes];  // at most LaneTextLimit each
-    char* text[BatchLanes];
+// Up to BatchLanes short texts to encrypt side by side: lane i enciphers
+// sizes[i] bytes (at most LaneTextLimit) of from[i] from register keys[i]
+// and writes their Base64 text to to[i].
+struct PlainLanes {
+    const std::uint8_t* from[BatchLanes];
+    char* to[BatchLanes];
+    std::size_t sizes[BatchLanes];
     std::uint16_t keys[BatchLanes];
 };
 
@@ -52,12 +55,11 @@ struct Kernels {
                     std::size_t n);
 
     // Encrypts up to BatchLanes short texts side by side, as `encrypt` would
-    // one at a time: lane i < count enciphers lanes.sizes[i] bytes of
-    // lanes.plain[i] from register lanes.keys[i] and writes their padded
-    // Base64 text, and nothing else, to lanes.text[i]. Short texts' chains
-    // run this way many at a time, since each one alone would leave the
+    // one at a time: each lane i < count writes its text's padded Base64
+    // text, and nothing else. Short texts' chains run
+    // this way many at a time, since each one alone would leave the
     // processor waiting on its chain.
-    void (*encryptLanes)(const LaneTexts& lanes, std::size_t count);
+    void (*encryptLanes)(const PlainLanes& lanes, std::size_t count);
 
     // Key finding's all-keys scan (key_scan.hpp).
     KeyScanFunction* scanKeys;

@@ -205,7 +205,7 @@ TEST_P(KernelPath, EncryptLanesMatchesScalar) {
         const bool scattered = rng() % 3 == 0;
         std::vector<std::string> plains;
         std::vector<GuardedBuffer> texts, expected;
-        LaneTexts lanes;
+        PlainLanes lanes;
         for (std::size_t lane = 0; lane < count; ++lane) {
             const std::size_t spread = scattered ? longest + 1 : std::min<std::size_t>(longest + 1, 4);
             plains.push_back(test::RandomBytes(rng, longest - rng() % spread));
@@ -215,9 +215,9 @@ TEST_P(KernelPath, EncryptLanesMatchesScalar) {
             lanes.sizes[lane] = plains[lane].size();
         }
         for (std::size_t lane = 0; lane < count; ++lane) {
-            lanes.plain[lane] = test::AsBytes(plains[lane]).data();
-            lanes.text[lane] = texts[lane].chars();
-            reference().encrypt(lanes.plain[lane], lanes.sizes[lane], lanes.keys[lane],
+            lanes.from[lane] = test::AsBytes(plains[lane]).data();
+            lanes.to[lane] = texts[lane].chars();
+            reference().encrypt(lanes.from[lane], lanes.sizes[lane], lanes.keys[lane],
                                 expected[lane].chars());
         }
         kernels().encryptLanes(lanes, count);

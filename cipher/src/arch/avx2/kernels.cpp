@@ -258,7 +258,7 @@ __m128i LoadEight(const std::uint8_t* text, std::size_t size, std::size_t at) {
     return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes));
 }
 
-void EncryptLanes(const LaneTexts& lanes, std::size_t count) {
+void EncryptLanes(const PlainLanes& lanes, std::size_t count) {
     static constexpr std::uint8_t none[1] = {};
     const std::uint8_t* plain[BatchLanes];
     std::size_t sizes[BatchLanes];
@@ -266,7 +266,7 @@ void EncryptLanes(const LaneTexts& lanes, std::size_t count) {
     std::size_t steps = 0;
     for (std::size_t lane = 0; lane < BatchLanes; ++lane) {
         const bool used = lane < count;  // unused lanes encipher zeros
-        plain[lane] = used ? lanes.plain[lane] : none;
+        plain[lane] = used ? lanes.from[lane] : none;
         sizes[lane] = used ? lanes.sizes[lane] : 0;
         if (used) keys[lane] = lanes.keys[lane];
         if (sizes[lane] > steps) steps = sizes[lane];
@@ -298,7 +298,7 @@ void EncryptLanes(const LaneTexts& lanes, std::size_t count) {
         }
     }
     for (std::size_t lane = 0; lane < count; ++lane) {
-        scalar::Encode(byLane[lane], sizes[lane], lanes.text[lane]);
+        scalar::Encode(byLane[lane], sizes[lane], lanes.to[lane]);
     }
 }
 

@@ -114,9 +114,9 @@ std::uint16_t Decipher(const std::uint8_t* cipher, std::size_t n, std::uint16_t 
 }
 
 // One lane after another: each text's own Encrypt.
-void EncryptLanes(const LaneTexts& lanes, std::size_t count) {
+void EncryptLanes(const PlainLanes& lanes, std::size_t count) {
     for (std::size_t lane = 0; lane < count; ++lane) {
-        Encrypt(lanes.plain[lane], lanes.sizes[lane], lanes.keys[lane], lanes.text[lane]);
+        Encrypt(lanes.from[lane], lanes.sizes[lane], lanes.keys[lane], lanes.to[lane]);
     }
 }
 

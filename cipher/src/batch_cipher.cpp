@@ -77,15 +77,21 @@ private:
     std::size_t count_ = 0;
 };
 
-template <class Keys>
-void Encrypt(std::span<const std::string_view> texts, Keys keys, std::span<char> output,
-             std::span<std::size_t> offsets) {
-    if (offsets.size() < texts.size() + 1) throw std::length_error("EncryptBatch: too few offsets");
-    offsets[0] = 0;
-    for (std::size_t i = 0; i < texts.size(); ++i)
-        offsets[i + 1] = offsets[i] + EncodedLength(texts[i].size());
-    if (output.size() < offsets[texts.size()]) throw std::length_error("EncryptBatch: output too small");
+// Where results go: one after another in one buffer, or each to a buffer
+// of its own.
+struct OneAfterAnother {
+    char* output;
+    std::span<const std::size_t> offsets;
+    char* operator[](std::size_t i) const { return output + offsets[i]; }
+};
 
+struct EachItsOwn {
+    std::span<char* const> results;
+    char* operator[](std::size_t i) const { return results[i]; }
+};
+
+template <class Keys, class Results>
+void EncryptInto(std::span<const std::string_view> texts, Keys keys, Results results) {
     const Kernels& kernels = ActiveKernels();
     LaneGroup lanes(kernels);
     // Each window's short texts in order of length (a counting sort): the
@@ -100,9 +106,9 @@ void Encrypt(std::span<const std::string_view> texts, Keys keys, std::span<char>
             if (size == 0) continue;  // nothing to write
             if (size <= LaneTextLimit) {
                 ++firstOfLength[size];
-                Prefetch(texts[i], output.data() + offsets[i], offsets[i + 1] - offsets[i]);
+                Prefetch(texts[i], results[i], EncodedLength(size));
             } else {
-                kernels.encrypt(BytesOf(texts[i]), size, keys[i], output.data() + offsets[i]);
+                kernels.encrypt(BytesOf(texts[i]), size, keys[i], results[i]);
             }
         }
         std::size_t shortTexts = 0;
@@ -119,37 +125,60 @@ void Encrypt(std::span<const std::string_view> texts, Keys keys, std::span<char>
         }
         for (std::size_t j = 0; j < shortTexts; ++j) {
             const std::size_t i = first + order[j];
-            lanes.Add(texts[i], keys[i], output.data() + offsets[i]);
+            lanes.Add(texts[i], keys[i], results[i]);
         }
     }
     lanes.Run();
 }
 
 template <class Keys>
+void Encrypt(std::span<const std::string_view> texts, Keys keys, std::span<char> output,
+             std::span<std::size_t> offsets) {
+    if (offsets.size() < texts.size() + 1) throw std::length_error("EncryptBatch: too few offsets");
+    offsets[0] = 0;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        offsets[i + 1] = offsets[i] + EncodedLength(texts[i].size());
+    if (output.size() < offsets[texts.size()]) throw std::length_error("EncryptBatch: output too small");
+    EncryptInto(texts, keys, OneAfterAnother{output.data(), offsets});
+}
+
+// Decrypts the texts that are not malformed (`sizes` gives each one's plain
+// bytes, 0 for a malformed one). A single text's decipher chain already runs
+// in vector lanes, so each text goes straight to the kernel; the batch
+// saves the calls' own work.
+template <class Keys, class Results, class Sizes>
+void DecryptInto(std::span<const std::string_view> texts, Keys keys, Results results, Sizes sizes) {
+    const Kernels& kernels = ActiveKernels();
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const std::size_t n = sizes(i);
+        if (n == 0) continue;
+        kernels.decrypt(texts[i].data(), texts[i].size() / 4, keys[i],
+                        reinterpret_cast<std::uint8_t*>(results[i]), n);
+    }
+}
+
+// Flags the malformed texts; returns how many there are.
+std::size_t FlagMalformed(std::span<const std::string_view> texts, std::span<std::uint8_t> malformed) {
+    if (malformed.size() < texts.size()) throw std::length_error("DecryptBatch: too few flags");
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        malformed[i] = texts[i].size() % 4 != 0;
+        count += malformed[i];
+    }
+    return count;
+}
+
+template <class Keys>
 std::size_t Decrypt(std::span<const std::string_view> texts, Keys keys, std::span<char> output,
                     std::span<std::size_t> offsets, std::span<std::uint8_t> malformed) {
     if (offsets.size() < texts.size() + 1) throw std::length_error("DecryptBatch: too few offsets");
-    if (malformed.size() < texts.size()) throw std::length_error("DecryptBatch: too few flags");
-    std::size_t malformedCount = 0;
+    const std::size_t malformedCount = FlagMalformed(texts, malformed);
     offsets[0] = 0;
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        const bool bad = texts[i].size() % 4 != 0;
-        malformed[i] = bad;
-        malformedCount += bad;
-        offsets[i + 1] = offsets[i] + (bad ? 0 : DecodedLength(texts[i]));
-    }
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        offsets[i + 1] = offsets[i] + (malformed[i] ? 0 : DecodedLength(texts[i]));
     if (output.size() < offsets[texts.size()]) throw std::length_error("DecryptBatch: output too small");
-
-    // A single text's decipher chain already runs in vector lanes, so
-    // each text goes straight to the kernel; the batch saves the calls'
-    // own work.
-    const Kernels& kernels = ActiveKernels();
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        const std::size_t n = offsets[i + 1] - offsets[i];
-        if (n == 0) continue;
-        kernels.decrypt(texts[i].data(), texts[i].size() / 4, keys[i],
-                        reinterpret_cast<std::uint8_t*>(output.data() + offsets[i]), n);
-    }
+    DecryptInto(texts, keys, OneAfterAnother{output.data(), offsets},
+                [&](std::size_t i) { return offsets[i + 1] - offsets[i]; });
     return malformedCount;
 }
 
@@ -200,6 +229,24 @@ std::size_t DecryptBatch(std::span<const std::string_view> texts,
                          std::span<std::size_t> offsets, std::span<std::uint8_t> malformed) {
     CheckKeyCount(texts, keys);
     return Decrypt(texts, KeyPerText{keys}, output, offsets, malformed);
+}
+
+void EncryptBatch(std::span<const std::string_view> texts, std::uint16_t key,
+                  std::span<char* const> results) {
+    if (results.size() < texts.size()) throw std::length_error("EncryptBatch: too few results");
+    for (std::string_view text : texts) {
+        if (text.size() > MaxEncodableLength) throw std::length_error("EncryptBatch: text too long");
+    }
+    EncryptInto(texts, SameKey{key}, EachItsOwn{results});
+}
+
+std::size_t DecryptBatch(std::span<const std::string_view> texts, std::uint16_t key,
+                         std::span<char* const> results, std::span<std::uint8_t> malformed) {
+    if (results.size() < texts.size()) throw std::length_error("DecryptBatch: too few results");
+    const std::size_t malformedCount = FlagMalformed(texts, malformed);
+    DecryptInto(texts, SameKey{key}, EachItsOwn{results},
+                [&](std::size_t i) { return malformed[i] ? 0 : DecodedLength(texts[i]); });
+    return malformedCount;
 }
 
 }  // namespace vantok

@@ -3,7 +3,8 @@
 // the length where texts stop sharing lanes), a few of them of thousands
 // of texts (the batch groups texts by length a few thousand at a time),
 // with one key for all and with a key per text, and cipher texts of every
-// padding, of junk characters and of lengths Decrypt refuses.
+// padding, of junk characters and of lengths Decrypt refuses; results one
+// after another in one buffer and each in a buffer of its own.
 #include <vantok/core/batch_cipher.hpp>
 
 #include <gtest/gtest.h>
@@ -79,6 +80,17 @@ TEST_P(BatchPath, EncryptBatchIsOneEncryptPerText) {
                 << "round " << round << ", text " << i << " of " << batch.texts[i].size()
                 << " bytes";
         }
+
+        // Each result in a buffer of its own, with guards after it.
+        if (keyPerText) continue;
+        std::vector<std::string> own;
+        for (std::string_view text : views) own.emplace_back(EncodedLength(text.size()) + 2, '#');
+        std::vector<char*> results;
+        for (std::string& result : own) results.push_back(result.data());
+        EncryptBatch(views, sharedKey, results);
+        for (std::size_t i = 0; i < views.size(); ++i) {
+            ASSERT_EQ(own[i], Result(out, offsets, i) + "##") << "round " << round << ", text " << i;
+        }
     }
 }
 
@@ -132,6 +144,19 @@ TEST_P(BatchPath, DecryptBatchIsOneDecryptPerText) {
                 << "round " << round << ", text " << i << ": \"" << text << '"';
         }
         EXPECT_EQ(malformedCount, refused);
+
+        // Each result in a buffer of its own, with guards after it.
+        if (keyPerText) continue;
+        std::vector<std::string> own;
+        for (std::size_t i = 0; i < views.size(); ++i) own.emplace_back(offsets[i + 1] - offsets[i] + 2, '#');
+        std::vector<char*> results;
+        for (std::string& result : own) results.push_back(result.data());
+        std::vector<std::uint8_t> ownMalformed(views.size(), 7);
+        EXPECT_EQ(DecryptBatch(views, sharedKey, results, ownMalformed), refused);
+        EXPECT_EQ(ownMalformed, malformed);
+        for (std::size_t i = 0; i < views.size(); ++i) {
+            ASSERT_EQ(own[i], Result(out, offsets, i) + "##") << "round " << round << ", text " << i;
+        }
     }
 }
 

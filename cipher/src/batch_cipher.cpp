@@ -16,7 +16,7 @@ namespace {
 // window, so that the texts sharing lanes are about as long as each other
 // and no lane waits long for the rest; the window keeps the texts and their
 // results near each other in the caches.
-constexpr std::size_t WindowTexts = 4096;
+constexpr std::size_t WindowTexts = 2048;
 static_assert(WindowTexts <= 65536, "a window's texts are numbered in 16 bits");
 
 // One key for every text, or one each.

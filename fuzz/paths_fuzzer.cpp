@@ -1,7 +1,9 @@
 // Every instruction-set path this processor runs must match the scalar
 // kernels on arbitrary input: enciphering the bytes as a plain text, and
-// as lanes of a batch, and deciphering them as a cipher text with any
-// padding count, junk characters and stray "=" included.
+// stretches of them as short texts side by side in a batch's lanes, and
+// deciphering them as a cipher text with any padding count, junk characters
+// and stray "=" included.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -9,6 +11,7 @@
 #include <vantok/core/base64.hpp>
 
 #include "dispatch.hpp"
+#include "kernels.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 3) return -1;
@@ -28,17 +31,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t> expectedPlain(n), plain(n);
     scalar.decrypt(chars, groups, key, expectedPlain.data(), n);
 
-    // The bytes as lanes: as many whole steps as they fill, keys from the
+    // The bytes as lanes: lane i encrypts a stretch of them from byte i, as
+    // long as byte i says (at most the longest a lane takes), keys from the
     // first of them.
     constexpr std::size_t lanes = vantok::BatchLanes;
-    const std::size_t steps = size / lanes;
-    std::uint16_t expectedKeys[lanes], keys[lanes];
-    for (std::size_t lane = 0; lane < lanes; ++lane)
-        expectedKeys[lane] = static_cast<std::uint16_t>(key + 257 * (lane < size ? data[lane] : lane));
-    std::vector<std::uint8_t> expectedLanes(steps * lanes), laneBytes(steps * lanes);
-    std::uint16_t laneKeys[lanes];
-    std::memcpy(laneKeys, expectedKeys, sizeof laneKeys);
-    scalar.encipherLanes(data, steps, expectedKeys, expectedLanes.data());
+    vantok::PlainLanes laneTexts;
+    const std::size_t laneCount = size < lanes ? size : lanes;
+    std::vector<std::vector<char>> expectedLanes(laneCount), laneOutputs(laneCount);
+    for (std::size_t lane = 0; lane < laneCount; ++lane) {
+        const std::size_t longest = std::min(size - lane, vantok::LaneTextLimit);
+        laneTexts.from[lane] = data + lane;
+        laneTexts.sizes[lane] = data[lane] * longest / 255;
+        laneTexts.keys[lane] = static_cast<std::uint16_t>(key + 257 * data[lane]);
+        expectedLanes[lane].resize(vantok::EncodedLength(laneTexts.sizes[lane]));
+        laneOutputs[lane].resize(expectedLanes[lane].size());
+        scalar.encrypt(laneTexts.from[lane], laneTexts.sizes[lane], laneTexts.keys[lane],
+                       expectedLanes[lane].data());
+    }
 
     for (vantok::Path path : vantok::AllPaths) {
         if (!vantok::IsSupported(path)) continue;
@@ -47,10 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (text != expectedText) __builtin_trap();
         kernels.decrypt(chars, groups, key, plain.data(), n);
         if (plain != expectedPlain) __builtin_trap();
-        std::memcpy(keys, laneKeys, sizeof keys);
-        kernels.encipherLanes(data, steps, keys, laneBytes.data());
-        if (laneBytes != expectedLanes) __builtin_trap();
-        if (std::memcmp(keys, expectedKeys, sizeof keys) != 0) __builtin_trap();
+        for (std::size_t lane = 0; lane < laneCount; ++lane) {
+            std::fill(laneOutputs[lane].begin(), laneOutputs[lane].end(), '\0');
+            laneTexts.to[lane] = laneOutputs[lane].data();
+        }
+        kernels.encryptLanes(laneTexts, laneCount);
+        if (laneOutputs != expectedLanes) __builtin_trap();
     }
     return 0;
 }

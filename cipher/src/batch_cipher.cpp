@@ -1,11 +1,8 @@
 #include <vantok/core/batch_cipher.hpp>
 
 #include <algorithm>
-#include <cassert>
-#include <cstring>
+#include <iterator>
 #include <stdexcept>
-
-#include <emmintrin.h>
 
 #include <vantok/core/base64.hpp>
 
@@ -15,11 +12,12 @@
 namespace vantok {
 namespace {
 
-// Texts up to this long share lanes; longer ones are long enough to be
-// encrypted one at a time at full speed (the Base64 encoding then runs
-// beside the chain), and they would make every lane of their group wait.
-constexpr std::size_t LaneTextLimit = 256;
-static_assert(LaneTextLimit % 8 == 0 && BatchLanes % 8 == 0);
+// Texts are taken this many at a time and grouped by length within each
+// window, so that the texts sharing lanes are about as long as each other
+// and no lane waits long for the rest; the window keeps the texts and their
+// results near each other in the caches.
+constexpr std::size_t WindowTexts = 2048;
+static_assert(WindowTexts <= 65536, "a window's texts are numbered in 16 bits");
 
 // One key for every text, or one each.
 struct SameKey {
@@ -36,107 +34,102 @@ const std::uint8_t* BytesOf(std::string_view text) {
     return reinterpret_cast<const std::uint8_t*>(text.data());
 }
 
-// Lanes and steps move between text order and lane order eight by eight:
-// eight rows of eight bytes in, their transpose out, in SSE2 registers
-// (every x86-64 processor has them). rows[i] holds row i in its low eight
-// bytes; the result holds column 2k in the low and column 2k + 1 in the
-// high eight bytes of element k.
-struct Columns {
-    __m128i pairs[4];
-};
-
-Columns Transpose8x8(const __m128i rows[8]) {
-    const __m128i a0 = _mm_unpacklo_epi8(rows[0], rows[1]);
-    const __m128i a1 = _mm_unpacklo_epi8(rows[2], rows[3]);
-    const __m128i a2 = _mm_unpacklo_epi8(rows[4], rows[5]);
-    const __m128i a3 = _mm_unpacklo_epi8(rows[6], rows[7]);
-    const __m128i b0 = _mm_unpacklo_epi16(a0, a1);
-    const __m128i b1 = _mm_unpackhi_epi16(a0, a1);
-    const __m128i b2 = _mm_unpacklo_epi16(a2, a3);
-    const __m128i b3 = _mm_unpackhi_epi16(a2, a3);
-    return {{_mm_unpacklo_epi32(b0, b2), _mm_unpackhi_epi32(b0, b2), _mm_unpacklo_epi32(b1, b3),
-             _mm_unpackhi_epi32(b1, b3)}};
+// Asks for a cache line. __builtin_prefetch would do, but the compiler may
+// take a function of nothing but prefetches for one without effects and
+// drop the calls to it.
+void PrefetchLine(const char* at) {
+    asm volatile("prefetcht0 %0" : : "m"(*at));
 }
 
-void StoreColumns(const Columns& columns, std::uint8_t* first, std::size_t stride) {
-    for (std::size_t k = 0; k < 4; ++k) {
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(first + 2 * k * stride), columns.pairs[k]);
-        _mm_storeh_pd(reinterpret_cast<double*>(first + (2 * k + 1) * stride),
-                      _mm_castsi128_pd(columns.pairs[k]));
-    }
+// Asks for a text and its result's place in the caches. The lanes take a
+// window's texts in order of length, which to the processor is no order at
+// all; asked for in the order they lie in memory, they come in streams.
+void Prefetch(std::string_view text, const char* result, std::size_t resultSize) {
+    constexpr std::size_t line = 64;
+    for (std::size_t at = 0; at < text.size(); at += line) PrefetchLine(text.data() + at);
+    PrefetchLine(text.data() + text.size() - 1);
+    for (std::size_t at = 0; at < resultSize; at += line) PrefetchLine(result + at);
+    PrefetchLine(result + resultSize - 1);
 }
 
-// Eight bytes of `text` from `at`, zeros past its end.
-__m128i LoadEight(std::string_view text, std::size_t at) {
-    if (at + 8 <= text.size()) return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text.data() + at));
-    alignas(8) std::uint8_t bytes[8] = {};
-    if (at < text.size()) std::memcpy(bytes, text.data() + at, text.size() - at);
-    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes));
-}
-
-// Up to BatchLanes short texts enciphered side by side and encoded into
-// their places in the output.
+// Short texts gathered into lanes, which run whenever all are taken.
 class LaneGroup {
 public:
-    LaneGroup(const Kernels& kernels, std::span<const std::string_view> texts, char* output,
-              std::span<const std::size_t> offsets)
-        : kernels_(kernels), texts_(texts), output_(output), offsets_(offsets) {}
+    explicit LaneGroup(const Kernels& kernels) : kernels_(kernels) {}
 
-    void Add(std::size_t text, std::uint16_t key) {
-        keys_[count_] = key;
-        members_[count_++] = text;
-        if (count_ == BatchLanes) Run();
+    void Add(std::string_view text, std::uint16_t key, char* output) {
+        lanes_.from[count_] = BytesOf(text);
+        lanes_.to[count_] = output;
+        lanes_.sizes[count_] = text.size();
+        lanes_.keys[count_] = key;
+        if (++count_ == BatchLanes) Run();
     }
 
     // Runs the texts added since the last run.
     void Run() {
-        if (count_ == 0) return;
-        std::string_view lanes[BatchLanes] = {};  // unused lanes encipher zeros
-        std::size_t steps = 0;
-        for (std::size_t lane = 0; lane < count_; ++lane) {
-            lanes[lane] = texts_[members_[lane]];
-            steps = std::max(steps, lanes[lane].size());
-        }
-        // Text order to lane order, eight steps of eight lanes at a time;
-        // lanes past their text's end encipher zeros, whose results nobody
-        // reads.
-        const std::size_t chunks = (steps + 7) / 8;
-        for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
-            for (std::size_t first = 0; first < BatchLanes; first += 8) {
-                __m128i rows[8];
-                for (std::size_t i = 0; i < 8; ++i) rows[i] = LoadEight(lanes[first + i], 8 * chunk);
-                StoreColumns(Transpose8x8(rows), block_ + 8 * chunk * BatchLanes + first, BatchLanes);
-            }
-        }
-        kernels_.encipherLanes(block_, steps, keys_, block_);
-        // And back, each lane's cipher bytes in a row of their own.
-        for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
-            for (std::size_t first = 0; first < BatchLanes; first += 8) {
-                __m128i rows[8];
-                for (std::size_t i = 0; i < 8; ++i) {
-                    rows[i] = _mm_loadl_epi64(
-                        reinterpret_cast<const __m128i*>(block_ + (8 * chunk + i) * BatchLanes + first));
-                }
-                StoreColumns(Transpose8x8(rows), byLane_[first] + 8 * chunk, LaneTextLimit);
-            }
-        }
-        for (std::size_t lane = 0; lane < count_; ++lane) {
-            scalar::Encode(byLane_[lane], lanes[lane].size(), output_ + offsets_[members_[lane]]);
-        }
+        if (count_ > 0) kernels_.encryptLanes(lanes_, count_);
         count_ = 0;
     }
 
 private:
     const Kernels& kernels_;
-    std::span<const std::string_view> texts_;
-    char* output_;
-    std::span<const std::size_t> offsets_;
+    PlainLanes lanes_;
     std::size_t count_ = 0;
-    std::size_t members_[BatchLanes];
-    alignas(64) std::uint16_t keys_[BatchLanes] = {};
-    alignas(64) std::uint8_t block_[LaneTextLimit * BatchLanes];
-    alignas(64) std::uint8_t byLane_[BatchLanes][LaneTextLimit];
 };
+
+// Where results go: one after another in one buffer, or each to a buffer
+// of its own.
+struct OneAfterAnother {
+    char* output;
+    std::span<const std::size_t> offsets;
+    char* operator[](std::size_t i) const { return output + offsets[i]; }
+};
+
+struct EachItsOwn {
+    std::span<char* const> results;
+    char* operator[](std::size_t i) const { return results[i]; }
+};
+
+template <class Keys, class Results>
+void EncryptInto(std::span<const std::string_view> texts, Keys keys, Results results) {
+    const Kernels& kernels = ActiveKernels();
+    LaneGroup lanes(kernels);
+    // Each window's short texts in order of length (a counting sort): the
+    // position of each length's first text in `order`, then the texts.
+    std::uint16_t order[WindowTexts];
+    std::size_t firstOfLength[LaneTextLimit + 1];
+    for (std::size_t first = 0; first < texts.size(); first += WindowTexts) {
+        const std::size_t end = std::min(texts.size(), first + WindowTexts);
+        std::fill(std::begin(firstOfLength), std::end(firstOfLength), 0);
+        for (std::size_t i = first; i < end; ++i) {
+            const std::size_t size = texts[i].size();
+            if (size == 0) continue;  // nothing to write
+            if (size <= LaneTextLimit) {
+                ++firstOfLength[size];
+                Prefetch(texts[i], results[i], EncodedLength(size));
+            } else {
+                kernels.encrypt(BytesOf(texts[i]), size, keys[i], results[i]);
+            }
+        }
+        std::size_t shortTexts = 0;
+        for (std::size_t& position : firstOfLength) {
+            const std::size_t count = position;
+            position = shortTexts;
+            shortTexts += count;
+        }
+        for (std::size_t i = first; i < end; ++i) {
+            const std::size_t size = texts[i].size();
+            if (size > 0 && size <= LaneTextLimit) {
+                order[firstOfLength[size]++] = static_cast<std::uint16_t>(i - first);
+            }
+        }
+        for (std::size_t j = 0; j < shortTexts; ++j) {
+            const std::size_t i = first + order[j];
+            lanes.Add(texts[i], keys[i], results[i]);
+        }
+    }
+    lanes.Run();
+}
 
 template <class Keys>
 void Encrypt(std::span<const std::string_view> texts, Keys keys, std::span<char> output,
@@ -146,45 +139,46 @@ void Encrypt(std::span<const std::string_view> texts, Keys keys, std::span<char>
     for (std::size_t i = 0; i < texts.size(); ++i)
         offsets[i + 1] = offsets[i] + EncodedLength(texts[i].size());
     if (output.size() < offsets[texts.size()]) throw std::length_error("EncryptBatch: output too small");
+    EncryptInto(texts, keys, OneAfterAnother{output.data(), offsets});
+}
 
+// Decrypts the texts that are not malformed (`sizes` gives each one's plain
+// bytes, 0 for a malformed one). A single text's decipher chain already runs
+// in vector lanes, so each text goes straight to the kernel; the batch
+// saves the calls' own work.
+template <class Keys, class Results, class Sizes>
+void DecryptInto(std::span<const std::string_view> texts, Keys keys, Results results, Sizes sizes) {
     const Kernels& kernels = ActiveKernels();
-    LaneGroup lanes(kernels, texts, output.data(), offsets);
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (texts[i].size() <= LaneTextLimit) {
-            lanes.Add(i, keys[i]);
-        } else {
-            kernels.encrypt(BytesOf(texts[i]), texts[i].size(), keys[i],
-                            output.data() + offsets[i]);
-        }
+        const std::size_t n = sizes(i);
+        if (n == 0) continue;
+        kernels.decrypt(texts[i].data(), texts[i].size() / 4, keys[i],
+                        reinterpret_cast<std::uint8_t*>(results[i]), n);
     }
-    lanes.Run();
+}
+
+// Flags the malformed texts; returns how many there are.
+std::size_t FlagMalformed(std::span<const std::string_view> texts, std::span<std::uint8_t> malformed) {
+    if (malformed.size() < texts.size()) throw std::length_error("DecryptBatch: too few flags");
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        malformed[i] = texts[i].size() % 4 != 0;
+        count += malformed[i];
+    }
+    return count;
 }
 
 template <class Keys>
 std::size_t Decrypt(std::span<const std::string_view> texts, Keys keys, std::span<char> output,
                     std::span<std::size_t> offsets, std::span<std::uint8_t> malformed) {
     if (offsets.size() < texts.size() + 1) throw std::length_error("DecryptBatch: too few offsets");
-    if (malformed.size() < texts.size()) throw std::length_error("DecryptBatch: too few flags");
-    std::size_t malformedCount = 0;
+    const std::size_t malformedCount = FlagMalformed(texts, malformed);
     offsets[0] = 0;
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        const bool bad = texts[i].size() % 4 != 0;
-        malformed[i] = bad;
-        malformedCount += bad;
-        offsets[i + 1] = offsets[i] + (bad ? 0 : DecodedLength(texts[i]));
-    }
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        offsets[i + 1] = offsets[i] + (malformed[i] ? 0 : DecodedLength(texts[i]));
     if (output.size() < offsets[texts.size()]) throw std::length_error("DecryptBatch: output too small");
-
-    // A single text's decipher chain already runs in vector lanes, so
-    // each text goes straight to the kernel; the batch saves the calls'
-    // own work.
-    const Kernels& kernels = ActiveKernels();
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        const std::size_t n = offsets[i + 1] - offsets[i];
-        if (n == 0) continue;
-        kernels.decrypt(texts[i].data(), texts[i].size() / 4, keys[i],
-                        reinterpret_cast<std::uint8_t*>(output.data() + offsets[i]), n);
-    }
+    DecryptInto(texts, keys, OneAfterAnother{output.data(), offsets},
+                [&](std::size_t i) { return offsets[i + 1] - offsets[i]; });
     return malformedCount;
 }
 
@@ -235,6 +229,24 @@ std::size_t DecryptBatch(std::span<const std::string_view> texts,
                          std::span<std::size_t> offsets, std::span<std::uint8_t> malformed) {
     CheckKeyCount(texts, keys);
     return Decrypt(texts, KeyPerText{keys}, output, offsets, malformed);
+}
+
+void EncryptBatch(std::span<const std::string_view> texts, std::uint16_t key,
+                  std::span<char* const> results) {
+    if (results.size() < texts.size()) throw std::length_error("EncryptBatch: too few results");
+    for (std::string_view text : texts) {
+        if (text.size() > MaxEncodableLength) throw std::length_error("EncryptBatch: text too long");
+    }
+    EncryptInto(texts, SameKey{key}, EachItsOwn{results});
+}
+
+std::size_t DecryptBatch(std::span<const std::string_view> texts, std::uint16_t key,
+                         std::span<char* const> results, std::span<std::uint8_t> malformed) {
+    if (results.size() < texts.size()) throw std::length_error("DecryptBatch: too few results");
+    const std::size_t malformedCount = FlagMalformed(texts, malformed);
+    DecryptInto(texts, SameKey{key}, EachItsOwn{results},
+                [&](std::size_t i) { return malformed[i] ? 0 : DecodedLength(texts[i]); });
+    return malformedCount;
 }
 
 }  // namespace vantok

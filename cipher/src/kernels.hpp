@@ -19,6 +19,24 @@
 
 namespace vantok {
 
+// Lanes of encryptLanes: 32 16-bit registers fill one AVX-512 vector.
+inline constexpr std::size_t BatchLanes = 32;
+
+// The most bytes a lane takes. Longer texts are long enough to be
+// encrypted one at a time at full speed (the Base64 encoding then runs
+// beside the chain), and they would make every other lane wait.
+inline constexpr std::size_t LaneTextLimit = 256;
+
+// Up to BatchLanes short texts to encrypt side by side: lane i enciphers
+// sizes[i] bytes (at most LaneTextLimit) of from[i] from register keys[i]
+// and writes their Base64 text to to[i].
+struct PlainLanes {
+    const std::uint8_t* from[BatchLanes];
+    char* to[BatchLanes];
+    std::size_t sizes[BatchLanes];
+    std::uint16_t keys[BatchLanes];
+};
+
 struct Kernels {
     const char* name;
 
@@ -37,21 +55,16 @@ struct Kernels {
     void (*decrypt)(const char* text, std::size_t groups, std::uint16_t key, std::uint8_t* plain,
                     std::size_t n);
 
-    // Enciphers BatchLanes independent byte strings side by side, `steps`
-    // bytes each: byte j of lane i is bytes[j * BatchLanes + i], and its
-    // cipher byte goes to the same place in `cipher` (which may be `bytes`).
-    // keys[i] is lane i's register, and is left as it stands after the last
-    // step. Short texts' chains run this way many at a time, since each
-    // one alone would leave the processor waiting on its chain.
-    void (*encipherLanes)(const std::uint8_t* bytes, std::size_t steps, std::uint16_t* keys,
-                          std::uint8_t* cipher);
+    // Encrypts up to BatchLanes short texts side by side, as `encrypt` would
+    // one at a time: each lane i < count writes its text's padded Base64
+    // text, and nothing else. Short texts' chains run
+    // this way many at a time, since each one alone would leave the
+    // processor waiting on its chain.
+    void (*encryptLanes)(const PlainLanes& lanes, std::size_t count);
 
     // Key finding's all-keys scan (key_scan.hpp).
     KeyScanFunction* scanKeys;
 };
-
-// Lanes of encipherLanes: 32 16-bit registers fill one AVX-512 vector.
-inline constexpr std::size_t BatchLanes = 32;
 
 namespace scalar {
 
@@ -65,8 +78,6 @@ void Encode(const std::uint8_t* bytes, std::size_t n, char* text);
 void DecodeGroups(const char* text, std::size_t groups, std::uint8_t* bytes);
 std::uint16_t Decipher(const std::uint8_t* cipher, std::size_t n, std::uint16_t key,
                        std::uint8_t* plain);
-void EncipherLanes(const std::uint8_t* bytes, std::size_t steps, std::uint16_t* keys,
-                   std::uint8_t* cipher);
 
 }  // namespace scalar
 

@@ -44,4 +44,27 @@ std::size_t DecryptBatch(std::span<const std::string_view> texts, std::uint16_t 
     return malformedCount;
 }
 
+void EncryptBatch(std::span<const std::string_view> texts, std::uint16_t key, KeyStep step,
+                  std::span<char* const> results) {
+    if (step == LibraryKeyStep) return EncryptBatch(texts, key, results);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        EncryptInto(BytesOf(texts[i]), key, {results[i], EncodedLength(texts[i].size())}, step);
+    }
+}
+
+std::size_t DecryptBatch(std::span<const std::string_view> texts, std::uint16_t key, KeyStep step,
+                         std::span<char* const> results, std::span<std::uint8_t> malformed) {
+    if (step == LibraryKeyStep) return DecryptBatch(texts, key, results, malformed);
+    std::size_t malformedCount = 0;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        malformed[i] = texts[i].size() % 4 != 0;
+        malformedCount += malformed[i];
+        if (!malformed[i]) {
+            DecryptInto(texts[i], key, {reinterpret_cast<std::uint8_t*>(results[i]), DecodedLength(texts[i])},
+                        step);
+        }
+    }
+    return malformedCount;
+}
+
 }  // namespace vantok

@@ -1,8 +1,10 @@
 // The batch functions against one call per text, on every path the
 // processor runs: random batches of texts of 0 to 300 bytes (both sides of
-// the length where texts stop sharing lanes), with one key for all and with
-// a key per text, and cipher texts of every padding, of junk characters and
-// of lengths Decrypt refuses.
+// the length where texts stop sharing lanes), a few of them of thousands
+// of texts (the batch groups texts by length a few thousand at a time),
+// with one key for all and with a key per text, and cipher texts of every
+// padding, of junk characters and of lengths Decrypt refuses; results one
+// after another in one buffer and each in a buffer of its own.
 #include <vantok/core/batch_cipher.hpp>
 
 #include <gtest/gtest.h>
@@ -32,11 +34,11 @@ struct Batch {
     std::vector<std::string_view> Views() const { return {texts.begin(), texts.end()}; }
 };
 
-// Texts without zero bytes, so that the exports read them whole; sizes
-// drawn so that runs of short and long texts alternate.
-Batch RandomPlainBatch(std::mt19937& rng) {
+// Up to `maxCount` texts without zero bytes, so that the exports read them
+// whole; sizes drawn so that runs of short and long texts alternate.
+Batch RandomPlainBatch(std::mt19937& rng, std::size_t maxCount = 150) {
     Batch batch;
-    const std::size_t count = rng() % 150;
+    const std::size_t count = rng() % maxCount;
     for (std::size_t i = 0; i < count; ++i) {
         batch.texts.push_back(test::RandomBytes(rng, rng() % (MaxLength + 1), 1));
         batch.keys.push_back(static_cast<std::uint16_t>(rng()));
@@ -60,7 +62,7 @@ protected:
 
 TEST_P(BatchPath, EncryptBatchIsOneEncryptPerText) {
     for (int round = 0; round < 60; ++round) {
-        const Batch batch = RandomPlainBatch(rng);
+        const Batch batch = RandomPlainBatch(rng, round < 2 ? 20000 : 150);
         const std::vector<std::string_view> views = batch.Views();
         const bool keyPerText = round % 2 == 1;
         const std::uint16_t sharedKey = static_cast<std::uint16_t>(rng());
@@ -77,6 +79,17 @@ TEST_P(BatchPath, EncryptBatchIsOneEncryptPerText) {
             ASSERT_EQ(Result(out, offsets, i), EncryptText(batch.texts[i].c_str(), key))
                 << "round " << round << ", text " << i << " of " << batch.texts[i].size()
                 << " bytes";
+        }
+
+        // Each result in a buffer of its own, with guards after it.
+        if (keyPerText) continue;
+        std::vector<std::string> own;
+        for (std::string_view text : views) own.emplace_back(EncodedLength(text.size()) + 2, '#');
+        std::vector<char*> results;
+        for (std::string& result : own) results.push_back(result.data());
+        EncryptBatch(views, sharedKey, results);
+        for (std::size_t i = 0; i < views.size(); ++i) {
+            ASSERT_EQ(own[i], Result(out, offsets, i) + "##") << "round " << round << ", text " << i;
         }
     }
 }
@@ -131,6 +144,19 @@ TEST_P(BatchPath, DecryptBatchIsOneDecryptPerText) {
                 << "round " << round << ", text " << i << ": \"" << text << '"';
         }
         EXPECT_EQ(malformedCount, refused);
+
+        // Each result in a buffer of its own, with guards after it.
+        if (keyPerText) continue;
+        std::vector<std::string> own;
+        for (std::size_t i = 0; i < views.size(); ++i) own.emplace_back(offsets[i + 1] - offsets[i] + 2, '#');
+        std::vector<char*> results;
+        for (std::string& result : own) results.push_back(result.data());
+        std::vector<std::uint8_t> ownMalformed(views.size(), 7);
+        EXPECT_EQ(DecryptBatch(views, sharedKey, results, ownMalformed), refused);
+        EXPECT_EQ(ownMalformed, malformed);
+        for (std::size_t i = 0; i < views.size(); ++i) {
+            ASSERT_EQ(own[i], Result(out, offsets, i) + "##") << "round " << round << ", text " << i;
+        }
     }
 }
 

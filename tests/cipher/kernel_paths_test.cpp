@@ -195,31 +195,37 @@ TEST_P(KernelPath, DecryptReadsEveryByteValueAlike) {
     }
 }
 
-// Lanes of random bytes and keys, for step counts around the vectors' widths;
-// the keys left behind must match too.
-TEST_P(KernelPath, EncipherLanesMatchesScalar) {
-    for (std::size_t steps = 0; steps <= 70; ++steps) {
-        const std::string bytes = test::RandomBytes(rng, steps * BatchLanes);
-        std::uint16_t expectedKeys[BatchLanes], actualKeys[BatchLanes];
-        for (std::size_t lane = 0; lane < BatchLanes; ++lane)
-            expectedKeys[lane] = actualKeys[lane] = RandomKey(rng);
-        GuardedBuffer expected(rng, bytes.size()), actual(rng, bytes.size());
-        const auto* in = test::AsBytes(bytes).data();
-        reference().encipherLanes(in, steps, expectedKeys, expected.data());
-        kernels().encipherLanes(in, steps, actualKeys, actual.data());
-        ASSERT_EQ(actual.Contents(), expected.Contents()) << steps << " steps";
-        ASSERT_TRUE(std::equal(actualKeys, actualKeys + BatchLanes, expectedKeys)) << steps;
-        ASSERT_TRUE(actual.GuardsIntact()) << steps << " steps";
-
-        // In place, as the batch runs it.
-        std::string inPlace = bytes;
-        for (std::size_t lane = 0; lane < BatchLanes; ++lane) actualKeys[lane] = 77 * lane;
-        for (std::size_t lane = 0; lane < BatchLanes; ++lane) expectedKeys[lane] = 77 * lane;
-        kernels().encipherLanes(test::AsBytes(inPlace).data(), steps, actualKeys,
-                                test::AsWritableBytes(inPlace).data());
-        std::string separate(bytes.size(), '\0');
-        reference().encipherLanes(in, steps, expectedKeys, test::AsWritableBytes(separate).data());
-        ASSERT_EQ(inPlace, separate) << steps << " steps";
+// Lanes of random texts and keys, as many lanes as the round draws, of
+// lengths near one another (as the batch groups them) or scattered, around
+// the vectors' widths and up to the longest a lane takes. Each lane must
+// write its text's Encrypt and nothing around it.
+TEST_P(KernelPath, EncryptLanesMatchesScalar) {
+    for (std::size_t longest = 0; longest <= LaneTextLimit; longest += longest < 100 ? 1 : 13) {
+        const std::size_t count = 1 + rng() % BatchLanes;
+        const bool scattered = rng() % 3 == 0;
+        std::vector<std::string> plains;
+        std::vector<GuardedBuffer> texts, expected;
+        PlainLanes lanes;
+        for (std::size_t lane = 0; lane < count; ++lane) {
+            const std::size_t spread = scattered ? longest + 1 : std::min<std::size_t>(longest + 1, 4);
+            plains.push_back(test::RandomBytes(rng, longest - rng() % spread));
+            texts.emplace_back(rng, EncodedLength(plains[lane].size()));
+            expected.emplace_back(rng, EncodedLength(plains[lane].size()));
+            lanes.keys[lane] = RandomKey(rng);
+            lanes.sizes[lane] = plains[lane].size();
+        }
+        for (std::size_t lane = 0; lane < count; ++lane) {
+            lanes.from[lane] = test::AsBytes(plains[lane]).data();
+            lanes.to[lane] = texts[lane].chars();
+            reference().encrypt(lanes.from[lane], lanes.sizes[lane], lanes.keys[lane],
+                                expected[lane].chars());
+        }
+        kernels().encryptLanes(lanes, count);
+        for (std::size_t lane = 0; lane < count; ++lane) {
+            ASSERT_EQ(texts[lane].Contents(), expected[lane].Contents())
+                << "lane " << lane << " of " << count << ", " << lanes.sizes[lane] << " bytes";
+            ASSERT_TRUE(texts[lane].GuardsIntact()) << "lane " << lane << " of " << count;
+        }
     }
 }
 

@@ -372,30 +372,36 @@ print(vantok.encrypt(b"Hello, world", 37).decode())
             "encrypt bytearray MemoryError", "encrypt_many bytearray MemoryError",
             "SLbnft5SUxrFrg9/"])
 
-    def test_batches_running_out_of_memory_for_their_results_raise_memory_error(self):
-        # The batch's output buffer fits under the cap, its results as
-        # bytes objects (as much again) do not.
+    def test_batches_need_memory_for_their_results_alone(self):
+        # 30 MB of texts whose results, as bytes objects, take 40 MB
+        # (encrypted) and 30 MB (decrypted). Under a cap 56 MB above what the
+        # child uses they fit, with no staging buffer beside them; under a
+        # cap of 16 MB they do not, and the batch raises MemoryError.
         child = r"""
-import mmap, resource, vantok
+import mmap, resource, sys, vantok
 texts = [b"a" * 1000] * 30000
 ciphers = [vantok.encrypt(b"a" * 1000, 1)] * 30000
 with open("/proc/self/statm") as statm:
     used = int(statm.read().split()[0]) * mmap.PAGESIZE
 soft, hard = resource.getrlimit(resource.RLIMIT_AS)
-resource.setrlimit(resource.RLIMIT_AS, (used + (56 << 20), hard))
+resource.setrlimit(resource.RLIMIT_AS, (used + (int(sys.argv[1]) << 20), hard))
 for function, argument in ((vantok.encrypt_many, texts), (vantok.decrypt_many, ciphers)):
     try:
-        function(argument, 1)
+        results = function(argument, 1)
         print(function.__name__, "returned")
+        del results
     except Exception as error:
         print(function.__name__, type(error).__name__)
 resource.setrlimit(resource.RLIMIT_AS, (soft, hard))
 print(vantok.encrypt(b"Hello, world", 37).decode())
 """
-        result = subprocess.run([sys.executable, "-c", child], capture_output=True, text=True)
-        self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertEqual(result.stdout.splitlines(), [
-            "encrypt_many MemoryError", "decrypt_many MemoryError", "SLbnft5SUxrFrg9/"])
+        for megabytes, outcome in ((56, "returned"), (16, "MemoryError")):
+            with self.subTest(megabytes=megabytes):
+                result = subprocess.run([sys.executable, "-c", child, str(megabytes)],
+                                        capture_output=True, text=True)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(result.stdout.splitlines(), [
+                    f"encrypt_many {outcome}", f"decrypt_many {outcome}", "SLbnft5SUxrFrg9/"])
 
     def test_a_bytearray_resized_during_a_call_leaves_the_call_alone(self):
         # With a long switch interval this thread keeps the GIL until the

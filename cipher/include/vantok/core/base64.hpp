@@ -36,10 +36,12 @@ void EncodeBase64(std::span<const std::uint8_t> bytes, std::span<char> text);
 
 // How many bytes a last group gives: its third character "=" means one
 // (whatever the fourth is), else its fourth character "=" means two.
+// Counted without branches: a batch of texts of every padding would have
+// them guessed wrong a third of the time.
 constexpr std::size_t LastGroupByteCount(std::string_view lastGroup) {
-    if (lastGroup[2] == '=') return 1;
-    if (lastGroup[3] == '=') return 2;
-    return 3;
+    const std::size_t third = lastGroup[2] == '=';
+    const std::size_t fourth = lastGroup[3] == '=';
+    return 3 - (third | fourth) - third;
 }
 
 // The number of bytes `text` decodes to. Throws vantok::Exception with

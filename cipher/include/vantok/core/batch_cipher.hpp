@@ -84,6 +84,22 @@ std::size_t DecryptBatch(std::span<const std::string_view> texts, std::uint16_t 
                          std::span<char> output, std::span<std::size_t> offsets,
                          std::span<std::uint8_t> malformed);
 
+// As above, for callers that keep each result in a buffer of its own (a
+// Python bytes object): result i goes to results[i], which holds
+// EncodedLength(texts[i].size()) characters, or for DecryptBatch
+// DecodedLength(texts[i]) bytes (nothing for a malformed text). `results`
+// holds texts.size() entries; no buffer may overlap a text or another.
+void EncryptBatch(std::span<const std::string_view> texts, std::uint16_t key,
+                  std::span<char* const> results);
+std::size_t DecryptBatch(std::span<const std::string_view> texts, std::uint16_t key,
+                         std::span<char* const> results, std::span<std::uint8_t> malformed);
+// And these under any reading of the key step's constants, as the one
+// buffer's do.
+void EncryptBatch(std::span<const std::string_view> texts, std::uint16_t key, KeyStep step,
+                  std::span<char* const> results);
+std::size_t DecryptBatch(std::span<const std::string_view> texts, std::uint16_t key, KeyStep step,
+                         std::span<char* const> results, std::span<std::uint8_t> malformed);
+
 }  // namespace vantok
 
 #endif  // VANTOK_CORE_BATCH_CIPHER_HPP

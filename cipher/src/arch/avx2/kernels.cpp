@@ -3,6 +3,8 @@
 // scalar kernels.
 #include <immintrin.h>
 
+#include <cstring>
+
 #include "arch/decipher_scan.hpp"
 #include "arch/encrypt_loop.hpp"
 #include "kernels.hpp"
@@ -217,8 +219,91 @@ void EncipherLanes(const std::uint8_t* bytes, std::size_t steps, std::uint16_t* 
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(keys + 16), k[1]);
 }
 
+
+// Short texts side by side: their bytes are moved from text order to lane
+// order and back eight by eight, by transposes of eight rows of eight bytes
+// in SSE2 registers. rows[i] holds row i in its low eight bytes; the result
+// holds column 2k in the low and column 2k + 1 in the high eight bytes of
+// element k.
+struct Columns {
+    __m128i pairs[4];
+};
+
+Columns Transpose8x8(const __m128i rows[8]) {
+    const __m128i a0 = _mm_unpacklo_epi8(rows[0], rows[1]);
+    const __m128i a1 = _mm_unpacklo_epi8(rows[2], rows[3]);
+    const __m128i a2 = _mm_unpacklo_epi8(rows[4], rows[5]);
+    const __m128i a3 = _mm_unpacklo_epi8(rows[6], rows[7]);
+    const __m128i b0 = _mm_unpacklo_epi16(a0, a1);
+    const __m128i b1 = _mm_unpackhi_epi16(a0, a1);
+    const __m128i b2 = _mm_unpacklo_epi16(a2, a3);
+    const __m128i b3 = _mm_unpackhi_epi16(a2, a3);
+    return {{_mm_unpacklo_epi32(b0, b2), _mm_unpackhi_epi32(b0, b2), _mm_unpacklo_epi32(b1, b3),
+             _mm_unpackhi_epi32(b1, b3)}};
+}
+
+void StoreColumns(const Columns& columns, std::uint8_t* first, std::size_t stride) {
+    for (std::size_t k = 0; k < 4; ++k) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(first + 2 * k * stride), columns.pairs[k]);
+        _mm_storeh_pd(reinterpret_cast<double*>(first + (2 * k + 1) * stride),
+                      _mm_castsi128_pd(columns.pairs[k]));
+    }
+}
+
+// Eight bytes of a text of `size` bytes from `at`, zeros past its end.
+__m128i LoadEight(const std::uint8_t* text, std::size_t size, std::size_t at) {
+    if (at + 8 <= size) return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text + at));
+    alignas(8) std::uint8_t bytes[8] = {};
+    if (at < size) std::memcpy(bytes, text + at, size - at);
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes));
+}
+
+void EncryptLanes(const PlainLanes& lanes, std::size_t count) {
+    static constexpr std::uint8_t none[1] = {};
+    const std::uint8_t* plain[BatchLanes];
+    std::size_t sizes[BatchLanes];
+    alignas(32) std::uint16_t keys[BatchLanes] = {};
+    std::size_t steps = 0;
+    for (std::size_t lane = 0; lane < BatchLanes; ++lane) {
+        const bool used = lane < count;  // unused lanes encipher zeros
+        plain[lane] = used ? lanes.from[lane] : none;
+        sizes[lane] = used ? lanes.sizes[lane] : 0;
+        if (used) keys[lane] = lanes.keys[lane];
+        if (sizes[lane] > steps) steps = sizes[lane];
+    }
+    // Text order to lane order, eight steps of eight lanes at a time; lanes
+    // past their text's end encipher zeros, whose results nobody reads.
+    alignas(32) std::uint8_t block[LaneTextLimit * BatchLanes];
+    const std::size_t chunks = (steps + 7) / 8;
+    for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
+        for (std::size_t first = 0; first < BatchLanes; first += 8) {
+            __m128i rows[8];
+            for (std::size_t i = 0; i < 8; ++i) {
+                rows[i] = LoadEight(plain[first + i], sizes[first + i], 8 * chunk);
+            }
+            StoreColumns(Transpose8x8(rows), block + 8 * chunk * BatchLanes + first, BatchLanes);
+        }
+    }
+    EncipherLanes(block, steps, keys, block);
+    // And back, each lane's cipher bytes in a row of their own.
+    alignas(32) std::uint8_t byLane[BatchLanes][LaneTextLimit];
+    for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
+        for (std::size_t first = 0; first < BatchLanes; first += 8) {
+            __m128i rows[8];
+            for (std::size_t i = 0; i < 8; ++i) {
+                rows[i] = _mm_loadl_epi64(
+                    reinterpret_cast<const __m128i*>(block + (8 * chunk + i) * BatchLanes + first));
+            }
+            StoreColumns(Transpose8x8(rows), byLane[first] + 8 * chunk, LaneTextLimit);
+        }
+    }
+    for (std::size_t lane = 0; lane < count; ++lane) {
+        scalar::Encode(byLane[lane], sizes[lane], lanes.to[lane]);
+    }
+}
+
 }  // namespace
 
-const Kernels kernels{"avx2", Encrypt, Decrypt, EncipherLanes, ScanKeys};
+const Kernels kernels{"avx2", Encrypt, Decrypt, EncryptLanes, ScanKeys};
 
 }  // namespace vantok::avx2

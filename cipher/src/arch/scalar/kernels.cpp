@@ -113,20 +113,14 @@ std::uint16_t Decipher(const std::uint8_t* cipher, std::size_t n, std::uint16_t 
     return key;
 }
 
-// One lane after another: each lane's chain is the plain serial step.
-void EncipherLanes(const std::uint8_t* bytes, std::size_t steps, std::uint16_t* keys,
-                   std::uint8_t* cipher) {
-    for (std::size_t lane = 0; lane < BatchLanes; ++lane) {
-        RunningKey k = keys[lane];
-        for (std::size_t j = 0; j < steps; ++j) {
-            const std::size_t at = j * BatchLanes + lane;
-            cipher[at] = EncipherStep(bytes[at], k);
-        }
-        keys[lane] = static_cast<std::uint16_t>(k);
+// One lane after another: each text's own Encrypt.
+void EncryptLanes(const PlainLanes& lanes, std::size_t count) {
+    for (std::size_t lane = 0; lane < count; ++lane) {
+        Encrypt(lanes.from[lane], lanes.sizes[lane], lanes.keys[lane], lanes.to[lane]);
     }
 }
 
-const Kernels kernels{"scalar", Encrypt, Decrypt, EncipherLanes, ScanKeys};
+const Kernels kernels{"scalar", Encrypt, Decrypt, EncryptLanes, ScanKeys};
 
 }  // namespace scalar
 }  // namespace vantok

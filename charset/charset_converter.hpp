@@ -11,8 +11,11 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 class CodePage;
 
@@ -38,6 +41,14 @@ public:
     // it converted, else where it stopped; `out` then holds the conversion of
     // the input before that point.
     std::optional<Stop> Convert(std::string_view text, std::string& out);
+
+    // Converts each of `texts` as Convert does, their conversions one after
+    // the other in `out` (appended to): text i's ends at ends[i]. A text
+    // that does not convert leaves nothing in `out`, and `stops` (cleared
+    // first) says where it stopped, by text index in ascending order. One
+    // pass over many short texts, without a call of its own for each.
+    void ConvertEach(std::span<const std::string_view> texts, std::string& out, std::vector<std::size_t>& ends,
+                     std::vector<std::pair<std::size_t, Stop>>& stops);
 
     // The same conversion a piece at a time, for a text too long for one
     // call: Restart, then ConvertPiece on each piece in turn, `last` on the

@@ -76,3 +76,25 @@ std::optional<CharsetConverter::Stop> ConvertByTables(const CodePage& from, cons
     out.resize(start + converted.written);
     return converted.stop;
 }
+
+void ConvertEachByTables(const CodePage& from, const CodePage& to, std::span<const std::string_view> texts,
+                         std::string& out, std::vector<std::size_t>& ends,
+                         std::vector<std::pair<std::size_t, CharsetConverter::Stop>>& stops) {
+    ends.resize(texts.size());
+    stops.clear();
+    std::size_t total = 0;
+    for (const std::string_view text : texts) total += text.size();
+    // Room for the longest conversion of all of them: each text's own 8
+    // bytes to spare are written over by the next one's conversion.
+    const std::size_t start = out.size();
+    out.resize(start + 3 * total + 8);
+    auto* const base = reinterpret_cast<unsigned char*>(out.data());
+    std::size_t at = start;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const Converted converted = ConvertInto(from, to, texts[i], base + at);
+        if (converted.stop) stops.emplace_back(i, *converted.stop);
+        else at += converted.written;
+        ends[i] = at;
+    }
+    out.resize(at);
+}

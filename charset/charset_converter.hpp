@@ -66,6 +66,10 @@ private:
     std::shared_ptr<const CodePage> toPage_;
     std::string from_;
     std::string to_;
+    // ConvertEach's room to convert into, kept from call to call: making
+    // `out` that long would fill it with zeros first.
+    std::unique_ptr<unsigned char[]> room_;
+    std::size_t roomSize_ = 0;
 };
 
 // Throws std::runtime_error, saying why, unless texts in the character set

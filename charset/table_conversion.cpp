@@ -77,24 +77,26 @@ std::optional<CharsetConverter::Stop> ConvertByTables(const CodePage& from, cons
     return converted.stop;
 }
 
+std::size_t RoomToConvert(std::span<const std::string_view> texts) {
+    std::size_t total = 0;
+    for (const std::string_view text : texts) total += text.size();
+    // Each text's own 8 bytes to spare are written over by the next one's
+    // conversion.
+    return 3 * total + 8;
+}
+
 void ConvertEachByTables(const CodePage& from, const CodePage& to, std::span<const std::string_view> texts,
-                         std::string& out, std::vector<std::size_t>& ends,
+                         unsigned char* room, std::string& out, std::vector<std::size_t>& ends,
                          std::vector<std::pair<std::size_t, CharsetConverter::Stop>>& stops) {
     ends.resize(texts.size());
     stops.clear();
-    std::size_t total = 0;
-    for (const std::string_view text : texts) total += text.size();
-    // Room for the longest conversion of all of them: each text's own 8
-    // bytes to spare are written over by the next one's conversion.
     const std::size_t start = out.size();
-    out.resize(start + 3 * total + 8);
-    auto* const base = reinterpret_cast<unsigned char*>(out.data());
-    std::size_t at = start;
+    std::size_t at = 0;
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        const Converted converted = ConvertInto(from, to, texts[i], base + at);
+        const Converted converted = ConvertInto(from, to, texts[i], room + at);
         if (converted.stop) stops.emplace_back(i, *converted.stop);
         else at += converted.written;
-        ends[i] = at;
+        ends[i] = start + at;
     }
-    out.resize(at);
+    out.append(reinterpret_cast<const char*>(room), at);
 }

@@ -19,10 +19,14 @@
 std::optional<CharsetConverter::Stop> ConvertByTables(const CodePage& from, const CodePage& to,
                                                       std::string_view text, std::string& out);
 
+// The bytes ConvertEachByTables may write converting `texts`.
+std::size_t RoomToConvert(std::span<const std::string_view> texts);
+
 // Converts each of `texts` into `out`, as CharsetConverter::ConvertEach
-// says, in one buffer made long enough for all of them at once.
+// says, through `room`, RoomToConvert bytes long, then appended to `out`
+// in one piece.
 void ConvertEachByTables(const CodePage& from, const CodePage& to, std::span<const std::string_view> texts,
-                         std::string& out, std::vector<std::size_t>& ends,
+                         unsigned char* room, std::string& out, std::vector<std::size_t>& ends,
                          std::vector<std::pair<std::size_t, CharsetConverter::Stop>>& stops);
 
 #endif  // CHARSET_TABLE_CONVERSION_HPP

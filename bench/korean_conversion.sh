@@ -8,6 +8,10 @@
 # Given a second binary (the tool before a change), its default conversion
 # runs in the same turns and is shown beside. Pin it to a core for steadier
 # figures: taskset -c 1 bench/korean_conversion.sh build/bin/vantok
+# The same lines in code page 949 with CR LF line ends, read with
+# --encoding cp949, pass through unconverted, the cipher texts being in
+# that code page too; they are timed against base64 and --charset raw on
+# that file.
 #
 #   bench/korean_conversion.sh VANTOK_BINARY [BEFORE_BINARY] [LINES] [RUNS]
 set -euo pipefail
@@ -50,12 +54,18 @@ for _ in range(int(sys.argv[1])):
     out.write(line() + "\n")
 PY
 base64 -w 76 "$work/plain.txt" >"$work/plain.b64"
+iconv -f UTF-8 -t CP949 "$work/plain.txt" | sed 's/$/\r/' >"$work/cp949.txt"
+base64 -w 76 "$work/cp949.txt" >"$work/cp949.b64"
 "$vantok" encrypt --key 37 --charset raw "$work/plain.txt" >"$work/cipher-raw.txt"
 "$vantok" encrypt --key 37 "$work/plain.txt" >"$work/cipher.txt"
 "$vantok" decrypt --key 37 --charset raw "$work/cipher-raw.txt" | cmp -s - "$work/plain.txt" ||
     { echo "decrypting the raw cipher texts does not give the file back" >&2; exit 1; }
 "$vantok" decrypt --key 37 "$work/cipher.txt" | cmp -s - "$work/plain.txt" ||
     { echo "decrypting the code page 949 cipher texts does not give the file back" >&2; exit 1; }
+"$vantok" encrypt --key 37 --charset raw "$work/cp949.txt" >"$work/cipher-cp949-raw.txt"
+"$vantok" encrypt --key 37 --encoding cp949 "$work/cp949.txt" >"$work/cipher-cp949.txt"
+"$vantok" decrypt --key 37 --encoding cp949 "$work/cipher-cp949.txt" | cmp -s - "$work/cp949.txt" ||
+    { echo "decrypting the cipher texts of the code page 949 file does not give the file back" >&2; exit 1; }
 if [ -n "$before" ]; then
     "$before" encrypt --key 37 "$work/plain.txt" | cmp -s - "$work/cipher.txt" ||
         { echo "the binary before enciphers the file differently" >&2; exit 1; }
@@ -68,12 +78,21 @@ declare -A commands=(
     [decrypt_raw]="$vantok decrypt --key 37 --charset raw $work/cipher-raw.txt"
     [encrypt]="$vantok encrypt --key 37 $work/plain.txt"
     [decrypt]="$vantok decrypt --key 37 $work/cipher.txt"
+    [cp949_base64]="base64 -w 76 $work/cp949.txt"
+    [cp949_base64_d]="base64 -d $work/cp949.b64"
+    [cp949_encrypt_raw]="$vantok encrypt --key 37 --charset raw $work/cp949.txt"
+    [cp949_decrypt_raw]="$vantok decrypt --key 37 --charset raw $work/cipher-cp949-raw.txt"
+    [cp949_encrypt]="$vantok encrypt --key 37 --encoding cp949 $work/cp949.txt"
+    [cp949_decrypt]="$vantok decrypt --key 37 --encoding cp949 $work/cipher-cp949.txt"
 )
-order=(base64 base64_d encrypt_raw decrypt_raw encrypt decrypt)
+order=(base64 base64_d encrypt_raw decrypt_raw encrypt decrypt
+       cp949_base64 cp949_base64_d cp949_encrypt_raw cp949_decrypt_raw cp949_encrypt cp949_decrypt)
 if [ -n "$before" ]; then
     commands[encrypt_before]="$before encrypt --key 37 $work/plain.txt"
     commands[decrypt_before]="$before decrypt --key 37 $work/cipher.txt"
-    order+=(encrypt_before decrypt_before)
+    commands[cp949_encrypt_before]="$before encrypt --key 37 --encoding cp949 $work/cp949.txt"
+    commands[cp949_decrypt_before]="$before decrypt --key 37 --encoding cp949 $work/cipher-cp949.txt"
+    order+=(encrypt_before decrypt_before cp949_encrypt_before cp949_decrypt_before)
 fi
 declare -A times
 for ((run = 0; run < runs; ++run)); do
@@ -102,3 +121,14 @@ row base64_d "base64 -d" base64_d decrypt_raw
 row decrypt_raw "vantok decrypt --charset raw" base64_d decrypt_raw
 row decrypt "vantok decrypt (code page 949)" base64_d decrypt_raw
 [ -z "$before" ] || row decrypt_before "vantok decrypt (code page 949), before" base64_d decrypt_raw
+echo "the lines in code page 949 with CR LF line ends, $(stat -c %s "$work/cp949.txt") bytes:"
+echo "| command | time | × base64 | × raw |"
+echo "|---|--:|--:|--:|"
+row cp949_base64 "base64 -w 76" cp949_base64 cp949_encrypt_raw
+row cp949_encrypt_raw "vantok encrypt --charset raw" cp949_base64 cp949_encrypt_raw
+row cp949_encrypt "vantok encrypt --encoding cp949" cp949_base64 cp949_encrypt_raw
+[ -z "$before" ] || row cp949_encrypt_before "vantok encrypt --encoding cp949, before" cp949_base64 cp949_encrypt_raw
+row cp949_base64_d "base64 -d" cp949_base64_d cp949_decrypt_raw
+row cp949_decrypt_raw "vantok decrypt --charset raw" cp949_base64_d cp949_decrypt_raw
+row cp949_decrypt "vantok decrypt --encoding cp949" cp949_base64_d cp949_decrypt_raw
+[ -z "$before" ] || row cp949_decrypt_before "vantok decrypt --encoding cp949, before" cp949_base64_d cp949_decrypt_raw

@@ -32,6 +32,28 @@ std::optional<CharsetConverter::Stop> CharsetConverter::Convert(std::string_view
     return ConvertPiece(text, true, out);
 }
 
+void CharsetConverter::ConvertEach(std::span<const std::string_view> texts, std::string& out,
+                                   std::vector<std::size_t>& ends, std::vector<std::pair<std::size_t, Stop>>& stops) {
+    if (fromPage_) {
+        const std::size_t room = RoomToConvert(texts);
+        if (roomSize_ < room) {
+            room_ = std::make_unique_for_overwrite<unsigned char[]>(room);
+            roomSize_ = room;
+        }
+        return ConvertEachByTables(*fromPage_, *toPage_, texts, room_.get(), out, ends, stops);
+    }
+    ends.resize(texts.size());
+    stops.clear();
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const std::size_t start = out.size();
+        if (const auto stop = Convert(texts[i], out)) {
+            out.resize(start);
+            stops.emplace_back(i, *stop);
+        }
+        ends[i] = out.size();
+    }
+}
+
 void CharsetConverter::Restart() {
     if (fromPage_) return;  // the tables' sets have no state
     iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // back to the initial state

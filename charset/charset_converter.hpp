@@ -11,8 +11,11 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 class CodePage;
 
@@ -39,6 +42,14 @@ public:
     // the input before that point.
     std::optional<Stop> Convert(std::string_view text, std::string& out);
 
+    // Converts each of `texts` as Convert does, their conversions one after
+    // the other in `out` (appended to): text i's ends at ends[i]. A text
+    // that does not convert leaves nothing in `out`, and `stops` (cleared
+    // first) says where it stopped, by text index in ascending order. One
+    // pass over many short texts, without a call of its own for each.
+    void ConvertEach(std::span<const std::string_view> texts, std::string& out, std::vector<std::size_t>& ends,
+                     std::vector<std::pair<std::size_t, Stop>>& stops);
+
     // The same conversion a piece at a time, for a text too long for one
     // call: Restart, then ConvertPiece on each piece in turn, `last` on the
     // last one, each going on from the state the one before left. Where a
@@ -55,6 +66,10 @@ private:
     std::shared_ptr<const CodePage> toPage_;
     std::string from_;
     std::string to_;
+    // ConvertEach's room to convert into, kept from call to call: making
+    // `out` that long would fill it with zeros first.
+    std::unique_ptr<unsigned char[]> room_;
+    std::size_t roomSize_ = 0;
 };
 
 // Throws std::runtime_error, saying why, unless texts in the character set

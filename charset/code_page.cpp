@@ -2,7 +2,9 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <unordered_map>
 
@@ -55,6 +57,18 @@ struct Converter {
     bool Open() const { return cd != reinterpret_cast<iconv_t>(-1); }
     iconv_t cd;
 };
+
+// An encoder entry: the length, then the bytes, first one lowest.
+std::uint32_t Entry(const unsigned char* bytes, std::size_t length) {
+    std::uint32_t entry = static_cast<std::uint32_t>(length) << 24;
+    for (std::size_t i = 0; i < length; ++i) entry |= std::uint32_t{bytes[i]} << 8 * i;
+    return entry;
+}
+
+// The code points BuildEncoder asks iconv about in one call: 0xD800 and
+// 0xE000, where the surrogates that have no entry start and end, are
+// multiples of it.
+constexpr char32_t EncoderRun = 1024;
 
 void Utf32(char32_t code, unsigned char* out) {
     for (int i = 0; i < 4; ++i) out[i] = static_cast<unsigned char>(code >> 8 * i);
@@ -152,21 +166,78 @@ bool CodePage::BuildDecoder() {
 bool CodePage::BuildEncoder() {
     const Converter encoder(name_, "UTF-32LE");
     if (!encoder.Open()) return false;
+    const Converter skipping(name_ + "//IGNORE", "UTF-32LE");
     encoder_.assign(0x10000, 0);
-    for (char32_t code = 0; code < 0x10000; ++code) {
-        if (code >= 0xD800 && code < 0xE000) continue;  // not characters: no entry
-        unsigned char in[4];
-        Utf32(code, in);
-        const Answer answer = Ask(encoder.cd, in, 4);
-        if (answer.error == 0 && answer.used == 4 && answer.count >= 1 && answer.count <= 3) {
-            std::uint32_t entry = static_cast<std::uint32_t>(answer.count) << 24;
-            for (std::size_t i = 0; i < answer.count; ++i) entry |= std::uint32_t{answer.out[i]} << 8 * i;
-            encoder_[code] = entry;
-        } else if (!Refused(answer)) {
+    for (char32_t first = 0; first < 0x10000; first += EncoderRun) {
+        if (first >= 0xD800 && first < 0xE000) continue;  // not characters: no entry
+        if (skipping.Open() && EncodeRun(skipping.cd, first)) continue;
+        for (char32_t code = first; code < first + EncoderRun; ++code) {
+            if (!EncodeAlone(encoder.cd, code)) return false;
+        }
+    }
+    for (char32_t code = 0; code < 0x80; ++code) {
+        if (encoder_[code] != (1u << 24 | code)) return false;
+    }
+    return true;
+}
+
+// The entry of `code` from iconv's conversion of it alone. False when the
+// set is not one these tables can hold.
+bool CodePage::EncodeAlone(iconv_t cd, char32_t code) {
+    unsigned char in[4];
+    Utf32(code, in);
+    const Answer answer = Ask(cd, in, 4);
+    if (answer.error == 0 && answer.used == 4 && answer.count >= 1 && answer.count <= 3) {
+        encoder_[code] = Entry(answer.out, answer.count);
+    } else if (!Refused(answer)) {
+        return false;
+    }
+    return true;
+}
+
+// Fills the entries of the EncoderRun code points from `first` on from one
+// conversion, by `skipping`, which passes over the code points not in the
+// set (those iconv refuses alone, in the stateless sets the tables hold):
+// asking iconv for each alone would take most of the tool's start-up.
+// Each goes in followed by a line break, which marks where its bytes end;
+// one not in the set leaves no bytes before its line break. False, with
+// nothing settled, unless the output splits into a line break and up to
+// three bytes before it for each code point (the first run, where the line
+// break is one of them, is asked alone).
+bool CodePage::EncodeRun(iconv_t skipping, char32_t first) {
+    constexpr char32_t count = EncoderRun;
+    unsigned char in[8 * count];
+    for (char32_t i = 0; i < count; ++i) {
+        Utf32(first + i, in + 8 * i);
+        Utf32(U'\n', in + 8 * i + 4);
+    }
+    unsigned char out[8 * count];
+    iconv(skipping, nullptr, nullptr, nullptr, nullptr);
+    char* inAt = reinterpret_cast<char*>(in);
+    std::size_t inLeft = 8 * count;
+    char* outAt = reinterpret_cast<char*>(out);
+    std::size_t room = sizeof out;
+    while (inLeft > 0) {
+        const std::size_t left = inLeft;
+        // Skipping says EILSEQ after going on past what it skipped.
+        if (iconv(skipping, &inAt, &inLeft, &outAt, &room) == static_cast<std::size_t>(-1) &&
+            (errno != EILSEQ || inLeft == left)) {
             return false;
         }
-        if (code < 0x80 && encoder_[code] != (1u << 24 | code)) return false;
     }
+    const std::size_t written = sizeof out - room;
+    std::uint32_t entries[count];
+    std::size_t at = 0;
+    for (char32_t i = 0; i < count; ++i) {
+        const void* found = std::memchr(out + at, '\n', written - at);
+        if (!found) return false;
+        const std::size_t length = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - out) - at;
+        if (length > 3) return false;
+        entries[i] = length == 0 ? 0 : Entry(out + at, length);
+        at += length + 1;
+    }
+    if (at != written) return false;
+    std::copy(entries, entries + count, encoder_.begin() + first);
     return true;
 }
 

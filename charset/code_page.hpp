@@ -78,6 +78,8 @@ private:
     static std::shared_ptr<const CodePage> Build(const std::string& name);
     bool BuildDecoder();
     bool BuildEncoder();
+    bool EncodeAlone(iconv_t cd, char32_t code);
+    bool EncodeRun(iconv_t skipping, char32_t first);
     void BuildUtf8();
     int EncodeAstral(char32_t code, unsigned char* out) const;
 

@@ -76,3 +76,27 @@ std::optional<CharsetConverter::Stop> ConvertByTables(const CodePage& from, cons
     out.resize(start + converted.written);
     return converted.stop;
 }
+
+std::size_t RoomToConvert(std::span<const std::string_view> texts) {
+    std::size_t total = 0;
+    for (const std::string_view text : texts) total += text.size();
+    // Each text's own 8 bytes to spare are written over by the next one's
+    // conversion.
+    return 3 * total + 8;
+}
+
+void ConvertEachByTables(const CodePage& from, const CodePage& to, std::span<const std::string_view> texts,
+                         unsigned char* room, std::string& out, std::vector<std::size_t>& ends,
+                         std::vector<std::pair<std::size_t, CharsetConverter::Stop>>& stops) {
+    ends.resize(texts.size());
+    stops.clear();
+    const std::size_t start = out.size();
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const Converted converted = ConvertInto(from, to, texts[i], room + at);
+        if (converted.stop) stops.emplace_back(i, *converted.stop);
+        else at += converted.written;
+        ends[i] = start + at;
+    }
+    out.append(reinterpret_cast<const char*>(room), at);
+}

@@ -4,8 +4,11 @@
 #define CHARSET_TABLE_CONVERSION_HPP
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "charset_converter.hpp"
 #include "code_page.hpp"
@@ -15,5 +18,15 @@
 // into pieces converts piece by piece with nothing carried over.
 std::optional<CharsetConverter::Stop> ConvertByTables(const CodePage& from, const CodePage& to,
                                                       std::string_view text, std::string& out);
+
+// The bytes ConvertEachByTables may write converting `texts`.
+std::size_t RoomToConvert(std::span<const std::string_view> texts);
+
+// Converts each of `texts` into `out`, as CharsetConverter::ConvertEach
+// says, through `room`, RoomToConvert bytes long, then appended to `out`
+// in one piece.
+void ConvertEachByTables(const CodePage& from, const CodePage& to, std::span<const std::string_view> texts,
+                         unsigned char* room, std::string& out, std::vector<std::size_t>& ends,
+                         std::vector<std::pair<std::size_t, CharsetConverter::Stop>>& stops);
 
 #endif  // CHARSET_TABLE_CONVERSION_HPP

@@ -2,18 +2,26 @@
 
 #include <vantok/core/batch_cipher.hpp>
 
+#include <algorithm>
+#include <iterator>
+
 namespace vantok::text {
 namespace {
 
-// Appends the conversion of `text` to `out`, or leaves `out` as it was and
-// says which character did not convert.
-std::optional<std::string> AppendConverted(CharsetConverter& converter, std::string_view text,
-                                           std::string& out) {
-    const std::size_t start = out.size();
-    const auto stop = converter.Convert(text, out);
-    if (!stop) return std::nullopt;
-    out.resize(start);
-    return CharacterNotConverted(text, stop->offset, stop->incomplete, converter.From(), converter.To());
+// Why `text` did not convert, from where `converter` stopped.
+std::string NotConverted(const CharsetConverter& converter, std::string_view text, CharsetConverter::Stop stop) {
+    return CharacterNotConverted(text, stop.offset, stop.incomplete, converter.From(), converter.To());
+}
+
+// Moves the failures in `more` into `failures`, both in ascending record
+// order, keeping that order. No record is in both.
+void MergeFailures(std::vector<std::pair<std::size_t, Failure>>& failures,
+                   std::vector<std::pair<std::size_t, Failure>>& more) {
+    if (more.empty()) return;
+    const auto middle = failures.size();
+    failures.insert(failures.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    std::inplace_merge(failures.begin(), failures.begin() + static_cast<std::ptrdiff_t>(middle), failures.end(),
+                       [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 
 }  // namespace
@@ -60,24 +68,20 @@ void RecordCipher::RunBatch(std::span<const std::string_view> records, BatchResu
 void RecordCipher::EncryptBatch(std::span<const std::string_view> records, BatchResults& results) {
     if (charset_) {
         // Every record's conversion into one string, then views into it;
-        // the failures, texts refused above and characters that do not
-        // convert, in record order.
+        // the texts refused above convert as empty ones.
+        CharsetConverter& converter = charset_->ToCipher();
         converted_.clear();
-        scratchOffsets_.assign(records.size() + 1, 0);
+        converter.ConvertEach(views_, converted_, scratchOffsets_, stops_);
         failures_.clear();
-        auto refused = results.failures.begin();
-        for (std::size_t i = 0; i < records.size(); ++i) {
-            if (refused != results.failures.end() && refused->first == i) {
-                failures_.push_back(std::move(*refused++));
-            } else if (auto error = AppendConverted(charset_->ToCipher(), records[i], converted_)) {
-                failures_.emplace_back(i, TextNotConverted(std::move(*error)));
-            }
-            scratchOffsets_[i + 1] = converted_.size();
+        for (const auto& [i, stop] : stops_) {
+            failures_.emplace_back(i, TextNotConverted(NotConverted(converter, records[i], stop)));
         }
+        MergeFailures(results.failures, failures_);
+        std::size_t start = 0;
         for (std::size_t i = 0; i < records.size(); ++i) {
-            views_[i] = std::string_view(converted_).substr(scratchOffsets_[i], scratchOffsets_[i + 1] - scratchOffsets_[i]);
+            views_[i] = std::string_view(converted_).substr(start, scratchOffsets_[i] - start);
+            start = scratchOffsets_[i];
         }
-        results.failures.swap(failures_);
     }
     results.bytes.resize(vantok::EncryptedBatchSize(views_));
     results.offsets.resize(records.size() + 1);
@@ -90,14 +94,11 @@ void RecordCipher::DecryptBatch(std::span<const std::string_view> records, Batch
     refused_.resize(records.size());
     vantok::DecryptBatch(views_, static_cast<std::uint16_t>(key_), step_, results.bytes, results.offsets, refused_);
 
-    // Each result's checks in the order Run makes them.
+    // Each result's checks in the order Run makes them, the conversion
+    // last: the results that fail before it convert as empty texts.
     failures_.clear();
     auto zeroByte = results.failures.begin();
     const std::string_view bytes = results.bytes;
-    if (charset_) {
-        converted_.clear();
-        scratchOffsets_.assign(records.size() + 1, 0);
-    }
     for (std::size_t i = 0; i < records.size(); ++i) {
         const std::string_view plain = bytes.substr(results.offsets[i], results.offsets[i + 1] - results.offsets[i]);
         std::optional<Failure> failure;
@@ -111,19 +112,24 @@ void RecordCipher::DecryptBatch(std::span<const std::string_view> records, Batch
         } else if (const LineFault fault = lineBreaksEndRecords_ ? FaultAsLine(plain) : LineFault::None;
                    fault != LineFault::None) {
             failure = ResultNotOneLine(fault);
-        } else if (charset_) {
-            if (auto error = AppendConverted(charset_->FromCipher(), plain, converted_)) {
-                failure = ResultNotConverted(*error);
-            }
         }
+        views_[i] = failure ? std::string_view() : plain;
         if (failure) failures_.emplace_back(i, std::move(*failure));
-        if (charset_) scratchOffsets_[i + 1] = converted_.size();
     }
     results.failures.swap(failures_);
-    if (charset_) {
-        results.bytes.swap(converted_);
-        results.offsets.swap(scratchOffsets_);
+    if (!charset_) return;
+    CharsetConverter& converter = charset_->FromCipher();
+    converted_.clear();
+    converter.ConvertEach(views_, converted_, scratchOffsets_, stops_);
+    failures_.clear();
+    for (const auto& [i, stop] : stops_) {
+        failures_.emplace_back(i, ResultNotConverted(NotConverted(converter, views_[i], stop)));
     }
+    MergeFailures(results.failures, failures_);
+    results.bytes.swap(converted_);
+    results.offsets.resize(records.size() + 1);
+    results.offsets[0] = 0;
+    std::copy(scratchOffsets_.begin(), scratchOffsets_.end(), results.offsets.begin() + 1);
 }
 
 }  // namespace vantok::text

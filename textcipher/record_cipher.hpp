@@ -66,6 +66,7 @@ private:
     std::vector<std::uint8_t> refused_;
     std::string converted_;
     std::vector<std::pair<std::size_t, Failure>> failures_;
+    std::vector<std::pair<std::size_t, CharsetConverter::Stop>> stops_;
     BatchResults single_;  // Run's batch of one
 };
 

@@ -312,6 +312,47 @@ TEST(TableConversion, RandomTextWholeAndInPiecesAsIconv) {
     }
 }
 
+// Many texts at once, in one buffer, give each text's own conversion and
+// stop: random batches of texts that convert and texts that do not, by the
+// tables and by iconv.
+TEST(TableConversion, EachTextOfABatchAsAlone) {
+    const Pair pairs[] = {{"CP949", "UTF-8"}, {"UTF-8", "CP949"}, {"GB18030", "UTF-8"}, {"UTF-8", "ISO-2022-KR"}};
+    TextMaker maker(1312);
+    for (const Pair& pair : pairs) {
+        CharsetConverter converter(pair.to, pair.from);
+        CharsetConverter alone(pair.to, pair.from);
+        const bool fromUtf8 = std::string_view(pair.from) == "UTF-8";
+        for (int batch = 0; batch < 200; ++batch) {
+            std::vector<std::string> texts(1 + batch % 40);
+            for (std::string& text : texts) text = fromUtf8 ? maker.Utf8Text() : maker.SetText();
+            const std::vector<std::string_view> views(texts.begin(), texts.end());
+            std::string out = "kept";
+            std::vector<std::size_t> ends;
+            std::vector<std::pair<std::size_t, Stop>> stops;
+            converter.ConvertEach(views, out, ends, stops);
+            ASSERT_EQ(ends.size(), texts.size());
+            std::string expected = "kept";
+            std::vector<std::size_t> expectedEnds;
+            std::vector<std::pair<std::size_t, Stop>> expectedStops;
+            for (std::size_t i = 0; i < texts.size(); ++i) {
+                const std::size_t start = expected.size();
+                if (const auto stop = alone.Convert(texts[i], expected)) {
+                    expected.resize(start);
+                    expectedStops.emplace_back(i, *stop);
+                }
+                expectedEnds.push_back(expected.size());
+            }
+            ASSERT_EQ(Hex(out), Hex(expected)) << pair.from << " to " << pair.to;
+            ASSERT_EQ(ends, expectedEnds) << pair.from << " to " << pair.to;
+            ASSERT_EQ(stops.size(), expectedStops.size()) << pair.from << " to " << pair.to;
+            for (std::size_t i = 0; i < stops.size(); ++i) {
+                EXPECT_EQ(stops[i].first, expectedStops[i].first);
+                EXPECT_EQ((Outcome{"", stops[i].second}), (Outcome{"", expectedStops[i].second}));
+            }
+        }
+    }
+}
+
 // The check of a text against its set stops where iconv's conversion out
 // of the set does.
 TEST(SequenceCheck, FirstInvalidWhereIconvStops) {

@@ -6,8 +6,10 @@
 # Base64 (the file's own Base64); both with --charset raw and with the
 # default charset conversion (code page 949). Each command runs RUNS times
 # (default 5), the commands taking turns, and the medians are shown with
-# their ratios to base64 from the same run. Pin it to a core for steadier
-# figures: taskset -c 1 bench/tool_vs_base64.sh build/bin/vantok
+# their ratios to base64 from the same run. Then the same on mixed Korean
+# and English lines, the users' own kind of data (bench/korean_conversion.sh).
+# Pin it to a core for steadier figures:
+# taskset -c 1 bench/tool_vs_base64.sh build/bin/vantok
 #
 #   bench/tool_vs_base64.sh VANTOK_BINARY [LINES] [RUNS]
 set -euo pipefail
@@ -67,3 +69,9 @@ row encrypt_cp949 "vantok encrypt (code page 949)" base64
 row base64_d "base64 -d" base64_d
 row decrypt_raw "vantok decrypt --charset raw" base64_d
 row decrypt_cp949 "vantok decrypt (code page 949)" base64_d
+
+# The users' own data beside it: short lines of mixed Korean and English, in
+# UTF-8 and in code page 949 with CR LF line ends.
+echo
+echo "Mixed Korean and English:"
+"$(dirname "$0")/korean_conversion.sh" "$vantok" "" "$lines" "$runs"

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include <vantok/core/key.hpp>
+#include <vantok/core/key_step.hpp>
 
 #include "usage.hpp"
 #include "vantok_version.h"
@@ -83,7 +84,7 @@ constexpr const char* ConversionUsageBody =
     "      --constants hex|decimal\n"
     "                         the key step's constants: hex, the library's (the\n"
     "                         default), or decimal, for texts made by programs that\n"
-    "                         read them as the decimal numbers 8566 and 12337\n"
+    "                         read them as the decimal numbers %DECIMAL%\n"
     "  -o, --output FILE      write to FILE instead of standard output (see below);\n"
     "                         \"-\" is standard output\n"
     "  -q, --quiet            show no progress (shown on standard error when it is a\n"
@@ -181,7 +182,12 @@ std::string ConversionUsage(std::string_view command) {
     text += command == "encrypt" ? "Encrypts texts into Vantok cipher texts (Base64).\n"
                                  : "Decrypts Vantok cipher texts (Base64) back into texts.\n";
     std::string body = ConversionUsageBody;
-    body.replace(body.find("%WARNING%"), std::strlen("%WARNING%"), Warning);
+    const auto fill = [&body](std::string_view field, const std::string& value) {
+        body.replace(body.find(field), field.size(), value);
+    };
+    fill("%WARNING%", Warning);
+    fill("%DECIMAL%", std::to_string(vantok::DecimalKeyStep.multiplier) + " and " +
+                          std::to_string(vantok::DecimalKeyStep.increment));
     return text + body;
 }
 

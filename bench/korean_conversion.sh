@@ -94,17 +94,8 @@ if [ -n "$before" ]; then
     commands[cp949_decrypt_before]="$before decrypt --key 37 --encoding cp949 $work/cipher-cp949.txt"
     order+=(encrypt_before decrypt_before cp949_encrypt_before cp949_decrypt_before)
 fi
-declare -A times
-for ((run = 0; run < runs; ++run)); do
-    for name in "${order[@]}"; do
-        start=$EPOCHREALTIME
-        ${commands[$name]} >"$work/out"
-        times[$name]+="$(awk "BEGIN { print $EPOCHREALTIME - $start }") "
-    done
-done
-median() { tr ' ' '\n' <<<"$1" | grep . | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-declare -A medians
-for name in "${order[@]}"; do medians[$name]=$(median "${times[$name]}"); done
+source "$(dirname "$0")/turns.sh"
+run_in_turns "$runs"
 
 echo "lines: $lines, file $(stat -c %s "$work/plain.txt") bytes of UTF-8, cipher texts $(stat -c %s "$work/cipher.txt") bytes; medians of $runs runs"
 row() {  # name, command shown, the base64 run and the raw run it is set against

@@ -44,17 +44,8 @@ declare -A commands=(
     [decrypt_cp949]="$vantok decrypt --key 37 $work/cipher.txt"
 )
 order=(base64 base64_d encrypt_raw decrypt_raw encrypt_cp949 decrypt_cp949)
-declare -A times
-for ((run = 0; run < runs; ++run)); do
-    for name in "${order[@]}"; do
-        start=$EPOCHREALTIME
-        ${commands[$name]} >"$work/out"
-        times[$name]+="$(awk "BEGIN { print $EPOCHREALTIME - $start }") "
-    done
-done
-median() { tr ' ' '\n' <<<"$1" | grep . | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-declare -A medians
-for name in "${order[@]}"; do medians[$name]=$(median "${times[$name]}"); done
+source "$(dirname "$0")/turns.sh"
+run_in_turns "$runs"
 
 echo "lines: $lines, file $(stat -c %s "$work/plain.txt") bytes, its Base64 $(stat -c %s "$work/plain.b64") bytes, cipher texts $(stat -c %s "$work/cipher.txt") bytes; medians of $runs runs"
 row() {  # name, command shown, the base64 run it is set against

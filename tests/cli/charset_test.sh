@@ -7,9 +7,6 @@
 #   charset_test.sh VANTOK
 set -uo pipefail
 vantok=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export LC_ALL=C.UTF-8
 source "$(dirname "$0")/checks.sh"
 
 not_ascii="refused: it does not encode the ASCII characters, line breaks and the zero byte among them, as their own single bytes"

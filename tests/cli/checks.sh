@@ -1,6 +1,10 @@
-# The tool tests' tally, sourced by each script: check runs one command that
-# must succeed and counts it; report prints the counts as the last line and
-# fails when any check failed.
+# What the tool tests share, sourced by each script: a scratch folder,
+# $work, removed when the script ends; one locale; and the tally: check runs
+# one command that must succeed and counts it, report prints the counts as
+# the last line and fails when any check failed.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export LC_ALL=C.UTF-8
 passed=0
 failed=0
 

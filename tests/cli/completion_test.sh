@@ -9,8 +9,6 @@ framework=/usr/share/bash-completion/bash_completion
 [ -r "$framework" ] || { echo "$framework is missing (package bash-completion)" >&2; exit 1; }
 source "$framework"
 source "$completion"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 # The command completed is the built one.
 PATH=$(dirname "$vantok"):$PATH
 touch "$work/export.csv"

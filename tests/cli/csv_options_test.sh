@@ -5,9 +5,6 @@
 #   csv_options_test.sh VANTOK
 set -uo pipefail
 vantok=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export LC_ALL=C.UTF-8
 source "$(dirname "$0")/checks.sh"
 
 encrypted() { "$vantok" encrypt -k 37 -z -t "$1" | tr -d '\0'; }

@@ -7,9 +7,6 @@
 #   file_encoding_test.sh VANTOK
 set -uo pipefail
 vantok=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export LC_ALL=C.UTF-8
 source "$(dirname "$0")/checks.sh"
 
 # A CSV export in code page 949, the name column enciphered.

@@ -5,9 +5,6 @@
 #   keep_failed_test.sh VANTOK
 set -uo pipefail
 vantok=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export LC_ALL=C.UTF-8
 source "$(dirname "$0")/checks.sh"
 
 # Each case: input, arguments, exit status, output.

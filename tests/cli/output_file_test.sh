@@ -13,9 +13,6 @@ prefix=$(realpath "$1")
 no_unnamed_files=$2
 part=$3
 vantok=$prefix/bin/vantok
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export LC_ALL=C.UTF-8
 ulimit -c 0  # the signals that dump core must leave no core file among the files checked
 source "$(dirname "$0")/checks.sh"
 

@@ -7,8 +7,6 @@
 set -uo pipefail
 vantok=$1
 source "$(dirname "$0")/checks.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 command -v script >/dev/null || { echo "script(1) is missing (package bsdutils)" >&2; exit 1; }
 
 # Writes `count` lines to the FIFO $work/in, a fifth of a second apart, so

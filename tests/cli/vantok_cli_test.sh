@@ -6,9 +6,6 @@ set -uo pipefail
 prefix=$1
 version=${VANTOK_VERSION:?not set: CMake passes the version of the project}
 vantok=$prefix/bin/vantok
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export LC_ALL=C.UTF-8
 source "$(dirname "$0")/checks.sh"
 
 # Texts given with --text: one result line each.

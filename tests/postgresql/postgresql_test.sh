@@ -212,7 +212,7 @@ output=$(psql -d postgres -c "SET client_encoding = 'LATIN1'" \
               -c "SELECT vantok_encrypt('a', 37, 'xx' || repeat('x' || chr(233), 300))" 2>&1) && fail "a long bad charset name was taken"
 grep -q "ERROR:  no conversion from character set UTF-8 to xxxé" <<<"$(iconv -f LATIN1 -t UTF-8 <<<"$output")" ||
     fail "a long message cut short: $output"
-# Long calls stop soon after a cancel. On a value of 130 MB (110 MB in
+# Long calls stop soon after a cancel. On a value of 260 MB (220 MB in
 # CP949), made in the server, each call is timed in full, and so is making or
 # reading its value alone. Then a statement timeout, and pg_cancel_backend
 # from another session, stop it a third of the way into its own work, and it
@@ -221,7 +221,7 @@ grep -q "ERROR:  no conversion from character set UTF-8 to xxxé" <<<"$(iconv -f
 # another leave no memory behind. The value's repeats, 13 bytes long (11 in
 # CP949), put characters across wherever the work may be cut into pieces,
 # and it comes back whole.
-big_plain="repeat(repeat('한국 text! ', 1000), 10000)"
+big_plain="repeat(repeat('한국 text! ', 1000), 20000)"
 psql -d postgres -c "CREATE TABLE big AS SELECT vantok_encrypt($big_plain, 37, 'CP949') AS cipher"
 [ "$(psql -d postgres -c "SELECT vantok_decrypt(cipher, 37, 'CP949') = $big_plain FROM big")" = t ] ||
     fail "a long text did not come back whole"
@@ -244,8 +244,8 @@ value_alone[encrypt]="SELECT octet_length($big_plain)"
 call[decrypt]="SELECT octet_length(vantok_decrypt(cipher, 37, 'CP949')) FROM big"
 value_alone[decrypt]="SELECT octet_length(cipher || '') FROM big"
 for name in encrypt decrypt; do
-    full[$name]=$(timed "$([ $name = encrypt ] && echo 146666668 || echo 130000000)" "${call[$name]}")
-    alone=$(timed "$([ $name = encrypt ] && echo 130000000 || echo 146666668)" "${value_alone[$name]}")
+    full[$name]=$(timed "$([ $name = encrypt ] && echo 293333336 || echo 260000000)" "${call[$name]}")
+    alone=$(timed "$([ $name = encrypt ] && echo 260000000 || echo 293333336)" "${value_alone[$name]}")
     stop_at[$name]=$(( alone + (full[$name] - alone) / 3 ))
 done
 stopped_soon() {  # name how stopped-at-ms ended-at-ms

@@ -3,7 +3,10 @@
 # manager drawing frames) and uses it as a person would: types into the
 # boxes, clicks the buttons, reads the boxes back through the clipboard, and
 # checks the window's outer and client geometry. Pastes a long text through
-# the clipboard and sees it round-trip whole. Saves a screenshot.
+# the clipboard and sees it round-trip whole. Saves two screenshots: the
+# window after its first round trip (SCREENSHOT_FILE's name with
+# "-round-trip" before ".png"), and with the message box a bad key brings
+# (SCREENSHOT_FILE).
 #
 #   pellum_e2e.sh PELLUM_BINARY SCREENSHOT_FILE
 set -euo pipefail
@@ -143,6 +146,8 @@ box_shows "${edit2[@]}" "SLbnft5SUxrFrg9/" || fail "encoding"
 click "${decode[@]}"
 box_shows "${edit3[@]}" "Hello, world" || fail "decoding"
 echo "round trip: 'Hello, world' -> 'SLbnft5SUxrFrg9/' -> 'Hello, world'"
+mkdir -p "$(dirname "$screenshot")"
+import -window root "${screenshot%.png}-round-trip.png"
 
 # A long text with Korean, pasted through the clipboard: at least 100,000
 # bytes as the window sends it (code page 949, two bytes a syllable), far
@@ -177,12 +182,11 @@ type_into "${edit4[@]}" "abc"
 click "${decode[@]}"
 box=$(timeout 10 xdotool search --sync --onlyvisible --name '^Pellum$' | head -n 1)
 [ -n "$box" ] || fail "no message box for the bad key"
-mkdir -p "$(dirname "$screenshot")"
 import -window root "$screenshot"
 xdotool key --clearmodifiers Return
 sleep 0.3
 box_shows "${edit3[@]}" "$long" || fail "the decoded box changed after the error"
 kill -0 "$pellum_pid" || fail "Pellum ended after the error"
 echo "bad key: message box shown, decoded box kept"
-echo "screenshot: $screenshot"
+echo "screenshots: ${screenshot%.png}-round-trip.png, $screenshot"
 echo "1 passed, 0 failed"

@@ -1,5 +1,7 @@
 #include "code_page.hpp"
 
+#include "charset_name.hpp"
+
 #include <iconv.h>
 
 #include <algorithm>
@@ -72,18 +74,6 @@ constexpr char32_t EncoderRun = 1024;
 
 void Utf32(char32_t code, unsigned char* out) {
     for (int i = 0; i < 4; ++i) out[i] = static_cast<unsigned char>(code >> 8 * i);
-}
-
-// Whether iconv reads `name` as UTF-8: it ignores case and punctuation in
-// names.
-bool NamesUtf8(const std::string& name) {
-    std::string letters;
-    for (const char c : name) {
-        if (c == '/') return false;  // a suffix such as //TRANSLIT: iconv's own work
-        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z')) letters += c;
-        if (c >= 'a' && c <= 'z') letters += static_cast<char>(c - 'a' + 'A');
-    }
-    return letters == "UTF8";
 }
 
 }  // namespace

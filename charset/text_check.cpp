@@ -7,24 +7,11 @@
 #include <immintrin.h>
 #endif
 
+#include "charset_name.hpp"
+#include "code_page.hpp"
 #include "utf8.hpp"
 
 namespace {
-
-// The name with its letters in upper case and without '-' and '_', and
-// glibc's other names of a set under the one used here.
-std::string CharsetKey(const std::string& name) {
-    std::string key;
-    for (char c : name) {
-        if (c == '-' || c == '_') continue;
-        key += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-    }
-    return key == "UHC" ? "CP949" : key;
-}
-
-bool IsUtf8Name(const std::string& name) {
-    return CharsetKey(name) == "UTF8";
-}
 
 // Whether the 8 bytes at `p` are all ASCII.
 bool AsciiWord(const unsigned char* p) {
@@ -158,7 +145,9 @@ std::optional<std::size_t> FirstInvalidUtf8(std::string_view text) {
 }  // namespace
 
 TextCheck::TextCheck(const std::string& encoding) : encoding_(encoding) {
-    if (IsUtf8Name(encoding)) return;
+    // UTF-8 as the code pages tell it (a name iconv knows as UTF-8), read
+    // strictly here.
+    if (const auto page = CodePage::Find(encoding); page && page->IsUtf8()) return;
     tables_ = SequenceCheck::For(encoding);
     if (!tables_) toUtf8_ = std::make_unique<CharsetConverter>("UTF-8", encoding);
 }
@@ -191,5 +180,9 @@ std::optional<std::size_t> TextCheck::FirstInvalid(std::string_view text) {
 }
 
 bool SameCharset(const std::string& a, const std::string& b) {
-    return CharsetKey(a) == CharsetKey(b);
+    const auto keyA = CharsetKey(a);
+    const auto keyB = CharsetKey(b);
+    // A suffix makes the conversion iconv's own: the same name only.
+    if (!keyA || !keyB) return a == b;
+    return *keyA == *keyB;
 }

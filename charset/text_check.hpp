@@ -37,9 +37,10 @@ private:
 };
 
 // Whether two names given to iconv name the same character set, as far as
-// that can be told safely from the names: letters in either case, with or
-// without the '-' and '_' in them (UTF8 and utf-8, EUCKR and EUC-KR), and
-// CP949 and UHC, which glibc takes as names of one set.
+// that can be told safely from the names (charset_name.hpp): letters in
+// either case, with or without punctuation (UTF8 and utf-8, EUCKR and
+// EUC-KR), and CP949 and UHC, which glibc takes as names of one set; a name
+// with a suffix such as //TRANSLIT only as itself.
 bool SameCharset(const std::string& a, const std::string& b);
 
 #endif  // CHARSET_TEXT_CHECK_HPP

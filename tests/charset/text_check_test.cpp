@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <random>
+#include <stdexcept>
 #include <string>
 
 #include "utf8.hpp"
@@ -101,6 +102,33 @@ TEST(TextCheck, TellsNamesOfOneCharacterSet) {
         {"ISO-8859-1", "ISO-8859-15", false},
     };
     for (const auto& c : cases) EXPECT_EQ(SameCharset(c.a, c.b), c.same) << c.a << " " << c.b;
+}
+
+// Odd spellings of UTF-8, read by the one rule of what names UTF-8: a name
+// iconv takes for UTF-8 is checked strictly as UTF-8 (which refuses the
+// five-byte form iconv's own reading takes) and is the same set as UTF-8;
+// one with a suffix is neither; one iconv does not know is refused.
+TEST(TextCheck, OddNamesOfUtf8) {
+    const std::string fiveBytes = "ok \xF8\x88\x80\x80\x80";
+    const struct {
+        const char* name;
+        bool known;
+        bool utf8;
+    } cases[] = {
+        {"utf 8", true, true}, {"utf8", true, true}, {"UTF-8//TRANSLIT", true, false}, {"UTF_8", false, false},
+    };
+    for (const auto& c : cases) {
+        if (!c.known) {
+            EXPECT_THROW(TextCheck{c.name}, std::runtime_error) << c.name;
+            continue;
+        }
+        EXPECT_EQ(SameCharset(c.name, "UTF-8"), c.utf8) << c.name;
+        TextCheck check(c.name);
+        if (c.utf8) {
+            EXPECT_EQ(check.FirstInvalid(fiveBytes), 3u) << c.name;
+        }
+        EXPECT_EQ(check.FirstInvalid("\xEA\xB9\x80 Kim"), std::nullopt) << c.name;
+    }
 }
 
 }  // namespace

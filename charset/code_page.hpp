@@ -52,19 +52,22 @@ public:
     // U+E0000 to U+E007F), or NotInSet.
     static constexpr int NotInSet = -1;
 
-    // The character at the start of `n` bytes (n > 0) straight in UTF-8, as
-    // one word: its bytes, first lowest, their count above them (<< 24),
-    // with its length in the set in `length`. 0 where decoding and
-    // encoding must answer: not a character, cut short, or past U+FFFF. Tables only.
-    std::uint32_t Utf8Of(const unsigned char* p, std::size_t n, int& length) const {
-        if (const std::uint32_t single = utf8Bytes_[p[0]]; single != 0) {
-            length = 1;
-            return single;
-        }
-        if (n < 2 || bytes_[p[0]] != LeadByte) return 0;
-        length = 2;
-        return utf8Pairs_[p[0] << 8 | p[1]];
-    }
+    // The tables of words the conversion loops read, each a character's
+    // bytes, first lowest, and their count above them (<< 24), 0 where
+    // decoding or encoding must answer (not a character, past U+FFFF, not
+    // in the set). Tables only. They stay as long as the CodePage; a loop
+    // takes them once, since its every store could otherwise be the
+    // tables' own.
+    struct Words {
+        // A byte alone in UTF-8 (0 for a lead byte).
+        const std::uint32_t* utf8Bytes;
+        // lead << 8 | trail in UTF-8 (a row of zeros for a byte that leads
+        // nothing); null when the set has no lead bytes.
+        const std::uint32_t* utf8Pairs;
+        // A code point below U+10000 in the set.
+        const std::uint32_t* encoder;
+    };
+    Words Tables() const { return {utf8Bytes_, utf8Pairs_.empty() ? nullptr : utf8Pairs_.data(), encoder_.data()}; }
 
     // Each kind of set's own decoding and encoding, for a caller that knows
     // which it has.
@@ -93,7 +96,7 @@ private:
     std::uint32_t bytes_[256] = {};       // a byte alone: code point, LeadByte or NoCharacter
     std::vector<std::uint32_t> pairs_;    // lead << 8 | trail: code point, NoCharacter or NoCharacterPast
     std::vector<std::uint32_t> encoder_;  // code point: length << 24 | the bytes, first one lowest
-    std::uint32_t utf8Bytes_[256] = {};   // bytes_ and pairs_ as Utf8Of gives them
+    std::uint32_t utf8Bytes_[256] = {};   // bytes_ and pairs_ as Words gives them
     std::vector<std::uint32_t> utf8Pairs_;
     // iconv from UTF-32LE for code points past the table, one at a time.
     iconv_t astral_ = reinterpret_cast<iconv_t>(-1);

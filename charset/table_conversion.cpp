@@ -1,5 +1,8 @@
 #include "table_conversion.hpp"
 
+#include <cstdint>
+#include <cstring>
+
 #include "ascii_run.hpp"
 
 namespace {
@@ -9,42 +12,83 @@ struct Converted {
     std::optional<CharsetConverter::Stop> stop;
 };
 
+// Writes the character of a word of CodePage::Words (its bytes first
+// lowest, their count above them) to `d`, which has room for 4 bytes, and
+// gives the count.
+inline std::size_t PutWord(std::uint32_t word, unsigned char*& d) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    std::memcpy(d, &word, 4);  // the count's byte is written over next
+#else
+    d[0] = static_cast<unsigned char>(word);
+    d[1] = static_cast<unsigned char>(word >> 8);
+    d[2] = static_cast<unsigned char>(word >> 16);
+#endif
+    const std::size_t count = word >> 24;
+    d += count;
+    return count;
+}
+
 // The loop for one kind of set on each side, so that neither is asked
 // which it is once a character. `d` has room for 3 bytes an input byte and
 // 8 more: no character of these sets is more than 3 times as long in
 // another, as their tables hold no character past U+FFFF, and a character
-// is written 3 bytes at a time.
+// is written 4 bytes at a time.
 template <bool FromUtf8, bool ToUtf8>
 Converted Convert(const CodePage& from, const CodePage& to, const unsigned char* s, std::size_t n, unsigned char* d) {
     unsigned char* const begin = d;
     const auto stop = [&](std::size_t at, bool incomplete) {
         return Converted{static_cast<std::size_t>(d - begin), CharsetConverter::Stop{at, incomplete}};
     };
+    // The tables of the side read by word.
+    const CodePage::Words words = FromUtf8 ? to.Tables() : from.Tables();
     std::size_t i = 0;
     while (i < n) {
-        const std::size_t run = CopyAsciiRun(s + i, n - i, d);
-        i += run;
-        d += run;
-        while (i < n && s[i] >= 0x80) {
-            if constexpr (!FromUtf8 && ToUtf8) {
-                int length;
-                if (const std::uint32_t word = from.Utf8Of(s + i, n - i, length)) {
-                    d[0] = static_cast<unsigned char>(word);
-                    d[1] = static_cast<unsigned char>(word >> 8);
-                    d[2] = static_cast<unsigned char>(word >> 16);
-                    d += word >> 24;
-                    i += static_cast<std::size_t>(length);
+        if (s[i] < 0x80) {
+            // One ASCII byte between two other characters, most often a
+            // space between words, is copied without looking for a run.
+            if (i + 1 < n && s[i + 1] >= 0x80) {
+                *d++ = s[i++];
+                continue;
+            }
+            const std::size_t run = CopyAsciiRun(s + i, n - i, d);
+            i += run;
+            d += run;
+            continue;
+        }
+        if constexpr (FromUtf8 && !ToUtf8) {
+            // Hangul and most other scripts people write: three bytes, E1
+            // to EF bar ED (no overlong form or surrogate among them), a
+            // code point below U+10000, one table entry.
+            const unsigned lead = s[i];
+            if (n - i >= 3 && lead - 0xE1 <= 0xEF - 0xE1 && lead != 0xED && (s[i + 1] & 0xC0) == 0x80 &&
+                (s[i + 2] & 0xC0) == 0x80) {
+                const char32_t code = (lead & 0x0F) << 12 | (s[i + 1] & 0x3F) << 6 | (s[i + 2] & 0x3F);
+                if (PutWord(words.encoder[code], d) == 0) return stop(i, false);
+                i += 3;
+                continue;
+            }
+        }
+        if constexpr (!FromUtf8 && ToUtf8) {
+            if (const std::uint32_t word = words.utf8Bytes[s[i]]) {
+                PutWord(word, d);
+                ++i;
+                continue;
+            }
+            if (words.utf8Pairs && n - i >= 2) {
+                if (const std::uint32_t word = words.utf8Pairs[s[i] << 8 | s[i + 1]]) {
+                    PutWord(word, d);
+                    i += 2;
                     continue;
                 }
             }
-            char32_t code;
-            const int length = FromUtf8 ? CodePage::DecodeUtf8(s + i, n - i, code) : from.DecodeTable(s + i, n - i, code);
-            if (length <= 0) return stop(length == CodePage::InvalidPair ? i + 2 : i, length == CodePage::Incomplete);
-            const int written = ToUtf8 ? CodePage::EncodeUtf8(code, d) : to.EncodeTable(code, d);
-            if (written == CodePage::NotInSet) return stop(i, false);
-            d += written;
-            i += static_cast<std::size_t>(length);
         }
+        char32_t code;
+        const int length = FromUtf8 ? CodePage::DecodeUtf8(s + i, n - i, code) : from.DecodeTable(s + i, n - i, code);
+        if (length <= 0) return stop(length == CodePage::InvalidPair ? i + 2 : i, length == CodePage::Incomplete);
+        const int written = ToUtf8 ? CodePage::EncodeUtf8(code, d) : to.EncodeTable(code, d);
+        if (written == CodePage::NotInSet) return stop(i, false);
+        d += written;
+        i += static_cast<std::size_t>(length);
     }
     return Converted{static_cast<std::size_t>(d - begin), std::nullopt};
 }

@@ -32,18 +32,21 @@ void MergeFailures(std::vector<std::pair<std::size_t, Failure>>& failures,
 bool HoldsZeroOrLineBreak(std::string_view text) {
     constexpr std::uint64_t ones = 0x0101010101010101;
     constexpr std::uint64_t lineBreaks = ones * '\n';
-    // Nonzero exactly when one of the word's bytes is zero.
-    const auto holdsZero = [](std::uint64_t word) { return ((word - ones) & ~word & (ones << 7)) != 0; };
-    std::size_t at = 0;
     std::uint64_t word;
-    for (; text.size() - at >= sizeof word; at += sizeof word) {
-        std::memcpy(&word, text.data() + at, sizeof word);
-        if (holdsZero(word) || holdsZero(word ^ lineBreaks)) return true;
+    if (text.size() < sizeof word) {
+        return std::any_of(text.begin(), text.end(), [](char c) { return c == '\0' || c == '\n'; });
     }
-    // The last bytes, the rest of the word filled with bytes that are neither.
-    word = ones;
-    std::memcpy(&word, text.data() + at, text.size() - at);
-    return holdsZero(word) || holdsZero(word ^ lineBreaks);
+    // Nonzero exactly when one of the word's bytes is zero.
+    const auto holds = [&word] {
+        return (((word - ones) & ~word) | (((word ^ lineBreaks) - ones) & ~(word ^ lineBreaks))) & (ones << 7);
+    };
+    for (std::size_t at = 0; text.size() - at > sizeof word; at += sizeof word) {
+        std::memcpy(&word, text.data() + at, sizeof word);
+        if (holds()) return true;
+    }
+    // The last eight bytes, which may overlap the word before.
+    std::memcpy(&word, text.data() + text.size() - sizeof word, sizeof word);
+    return holds() != 0;
 }
 
 }  // namespace

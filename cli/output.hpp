@@ -4,7 +4,7 @@
 #ifndef VANTOK_CLI_OUTPUT_HPP
 #define VANTOK_CLI_OUTPUT_HPP
 
-#include <cstring>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,7 +22,8 @@ public:
         if (bytes.size() > Capacity) {
             WriteThrough(bytes);
         } else {
-            std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+            // Not memcpy: an empty view's data may be null.
+            std::copy(bytes.begin(), bytes.end(), buffer_.get() + used_);
             used_ += bytes.size();
         }
     }

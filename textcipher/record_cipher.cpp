@@ -36,17 +36,25 @@ bool HoldsZeroOrLineBreak(std::string_view text) {
     if (text.size() < sizeof word) {
         return std::any_of(text.begin(), text.end(), [](char c) { return c == '\0' || c == '\n'; });
     }
-    // Nonzero exactly when one of the word's bytes is zero.
+    // Nonzero exactly when one of the word's bytes is a zero byte or a line
+    // break.
     const auto holds = [&word] {
         return (((word - ones) & ~word) | (((word ^ lineBreaks) - ones) & ~(word ^ lineBreaks))) & (ones << 7);
     };
-    for (std::size_t at = 0; text.size() - at > sizeof word; at += sizeof word) {
-        std::memcpy(&word, text.data() + at, sizeof word);
-        if (holds()) return true;
+    // The first 32 bytes as four words, those past the text moved back to
+    // end at its end: no branch on the length, which varies from record to
+    // record; then the rest, if any.
+    const std::size_t last = text.size() - sizeof word;
+    std::uint64_t found = 0;
+    for (std::size_t at = 0; at < 32; at += sizeof word) {
+        std::memcpy(&word, text.data() + std::min(at, last), sizeof word);
+        found |= holds();
     }
-    // The last eight bytes, which may overlap the word before.
-    std::memcpy(&word, text.data() + text.size() - sizeof word, sizeof word);
-    return holds() != 0;
+    for (std::size_t at = 32; at < text.size(); at += sizeof word) {
+        std::memcpy(&word, text.data() + std::min(at, last), sizeof word);
+        found |= holds();
+    }
+    return found != 0;
 }
 
 }  // namespace

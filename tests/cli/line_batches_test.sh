@@ -87,21 +87,21 @@ check "--null: exit 0" test $? = 0
 check "--null: each record's result as alone" cmp -s "$work/out" "$work/alone"
 
 # A zero byte, and in a text a line break, fail the line wherever they
-# stand: at each place of texts of 1 to 20 bytes.
+# stand: at each place of texts of 1 to 40 bytes.
 python3 - >"$work/zeros" <<'PY'
 import sys
-for length in range(1, 21):
+for length in range(1, 41):
     for at in range(length):
         sys.stdout.buffer.write(b"x" * at + b"\0" + b"y" * (length - at - 1) + b"\n")
 PY
 "$vantok" encrypt -k 37 --charset raw "$work/zeros" >"$work/out" 2>"$work/errors"
-check "a zero byte anywhere: every line fails" test "$(grep -c 'zero byte' "$work/errors")" = 210
+check "a zero byte anywhere: every line fails" test "$(grep -c 'zero byte' "$work/errors")" = 820
 check "a zero byte anywhere: every line the failure marker" test "$(tr -d '\0\n' <"$work/out" | wc -c)" = 0
 texts=()
-for ((length = 1; length <= 20; ++length)); do
+for ((length = 1; length <= 40; ++length)); do
     for ((at = 0; at < length; ++at)); do texts+=(-t "$(printf "%${at}s" '')"$'\n'"$(printf "%$((length - at - 1))s" '')"); done
 done
 "$vantok" encrypt -k 37 "${texts[@]}" >"$work/out" 2>"$work/errors"
-check "a line break anywhere in a text: every text fails" test "$(grep -c 'line break' "$work/errors")" = 210
+check "a line break anywhere in a text: every text fails" test "$(grep -c 'line break' "$work/errors")" = 820
 
 report

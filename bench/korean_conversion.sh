@@ -6,7 +6,7 @@
 # in UTF-8. Each command runs RUNS times (default 5), the commands taking
 # turns, and the medians are shown with their ratios from the same run.
 # Given a second binary (the tool before a change), its default conversion
-# runs in the same turns and is shown beside. Pin it to a core for steadier
+# and --charset raw run in the same turns and are shown beside. Pin it to a core for steadier
 # figures: taskset -c 1 bench/korean_conversion.sh build/bin/vantok
 # The same lines in code page 949 with CR LF line ends, read with
 # --encoding cp949, pass through unconverted, the cipher texts being in
@@ -92,7 +92,10 @@ if [ -n "$before" ]; then
     commands[decrypt_before]="$before decrypt --key 37 $work/cipher.txt"
     commands[cp949_encrypt_before]="$before encrypt --key 37 --encoding cp949 $work/cp949.txt"
     commands[cp949_decrypt_before]="$before decrypt --key 37 --encoding cp949 $work/cipher-cp949.txt"
-    order+=(encrypt_before decrypt_before cp949_encrypt_before cp949_decrypt_before)
+    commands[encrypt_raw_before]="$before encrypt --key 37 --charset raw $work/plain.txt"
+    commands[decrypt_raw_before]="$before decrypt --key 37 --charset raw $work/cipher-raw.txt"
+    order+=(encrypt_before decrypt_before cp949_encrypt_before cp949_decrypt_before encrypt_raw_before
+            decrypt_raw_before)
 fi
 source "$(dirname "$0")/turns.sh"
 run_in_turns "$runs"
@@ -106,10 +109,12 @@ echo "| command | time | × base64 | × raw |"
 echo "|---|--:|--:|--:|"
 row base64 "base64 -w 76" base64 encrypt_raw
 row encrypt_raw "vantok encrypt --charset raw" base64 encrypt_raw
+[ -z "$before" ] || row encrypt_raw_before "vantok encrypt --charset raw, before" base64 encrypt_raw
 row encrypt "vantok encrypt (code page 949)" base64 encrypt_raw
 [ -z "$before" ] || row encrypt_before "vantok encrypt (code page 949), before" base64 encrypt_raw
 row base64_d "base64 -d" base64_d decrypt_raw
 row decrypt_raw "vantok decrypt --charset raw" base64_d decrypt_raw
+[ -z "$before" ] || row decrypt_raw_before "vantok decrypt --charset raw, before" base64_d decrypt_raw
 row decrypt "vantok decrypt (code page 949)" base64_d decrypt_raw
 [ -z "$before" ] || row decrypt_before "vantok decrypt (code page 949), before" base64_d decrypt_raw
 echo "the lines in code page 949 with CR LF line ends, $(stat -c %s "$work/cp949.txt") bytes:"

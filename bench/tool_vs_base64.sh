@@ -8,14 +8,17 @@
 # (default 5), the commands taking turns, and the medians are shown with
 # their ratios to base64 from the same run. Then the same on mixed Korean
 # and English lines, the users' own kind of data (bench/korean_conversion.sh).
-# Pin it to a core for steadier figures:
+# Given a second binary (the tool before a change), its --charset raw runs
+# and default conversion take the same turns and are shown beside. Pin it
+# to a core for steadier figures:
 # taskset -c 1 bench/tool_vs_base64.sh build/bin/vantok
 #
-#   bench/tool_vs_base64.sh VANTOK_BINARY [LINES] [RUNS]
+#   bench/tool_vs_base64.sh VANTOK_BINARY [LINES] [RUNS] [BEFORE_BINARY]
 set -euo pipefail
 vantok=$1
 lines=${2:-1000000}
 runs=${3:-5}
+before=${4:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export LC_ALL=C.UTF-8
@@ -44,6 +47,11 @@ declare -A commands=(
     [decrypt_cp949]="$vantok decrypt --key 37 $work/cipher.txt"
 )
 order=(base64 base64_d encrypt_raw decrypt_raw encrypt_cp949 decrypt_cp949)
+if [ -n "$before" ]; then
+    commands[encrypt_raw_before]="$before encrypt --key 37 --charset raw $work/plain.txt"
+    commands[decrypt_raw_before]="$before decrypt --key 37 --charset raw $work/cipher.txt"
+    order+=(encrypt_raw_before decrypt_raw_before)
+fi
 source "$(dirname "$0")/turns.sh"
 run_in_turns "$runs"
 
@@ -56,13 +64,15 @@ echo "| command | time | × base64 |"
 echo "|---|--:|--:|"
 row base64 "base64 -w 76" base64
 row encrypt_raw "vantok encrypt --charset raw" base64
+[ -z "$before" ] || row encrypt_raw_before "vantok encrypt --charset raw, before" base64
 row encrypt_cp949 "vantok encrypt (code page 949)" base64
 row base64_d "base64 -d" base64_d
 row decrypt_raw "vantok decrypt --charset raw" base64_d
+[ -z "$before" ] || row decrypt_raw_before "vantok decrypt --charset raw, before" base64_d
 row decrypt_cp949 "vantok decrypt (code page 949)" base64_d
 
 # The users' own data beside it: short lines of mixed Korean and English, in
 # UTF-8 and in code page 949 with CR LF line ends.
 echo
 echo "Mixed Korean and English:"
-"$(dirname "$0")/korean_conversion.sh" "$vantok" "" "$lines" "$runs"
+"$(dirname "$0")/korean_conversion.sh" "$vantok" "$before" "$lines" "$runs"

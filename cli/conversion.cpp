@@ -35,11 +35,12 @@ void Conversion::ReportInvalid(const std::string& name, const std::string& probl
     stopped_ = true;
 }
 
-void Conversion::PutFailed(std::string_view record) {
-    if (options_.keepFailed) output_.Write(record);
+std::string_view Conversion::FailedText(std::string_view record) const {
+    if (options_.keepFailed) return record;
     // The failure marker: a zero byte on its own line, which no result can
     // hold; for zero-terminated records, an empty record.
-    else if (options_.mode == RecordMode::Lines) output_.Put('\0');
+    if (options_.mode == RecordMode::Lines) return std::string_view("", 1);
+    return {};
 }
 
 void Conversion::Unopened(const std::string& name, const std::string& why) {
@@ -149,6 +150,7 @@ void Conversion::RunBatch(const std::string& name) {
     const bool lines = options_.mode == RecordMode::Lines;
     views_.clear();
     for (const Pending& pending : batch_) views_.push_back(pending.text);
+    if (cipher_.Encrypts() && !resultCheck_) return EncryptInPlace(name);
     cipher_.RunBatch(views_, results_);
     // Results and failures in record order, as one record at a time would
     // give them; a strict run stops at its first failure.
@@ -174,6 +176,48 @@ void Conversion::RunBatch(const std::string& name) {
         if (batch_[i].crlf) output_.Put('\r');
         output_.Put(lines ? '\n' : '\0');
     }
+    progress_.Advance(batch_.size(), bytes);
+    batch_.clear();
+}
+
+void Conversion::EncryptInPlace(const std::string& name) {
+    const bool lines = options_.mode == RecordMode::Lines;
+    if (!GoingOn()) {
+        batch_.clear();
+        return;
+    }
+    std::vector<std::pair<std::size_t, vantok::text::Failure>>& failures = results_.failures;
+    cipher_.CheckForEncrypt(views_, sizes_, failures);
+    // A failed record's place holds what is written for it instead.
+    for (const auto& [i, failure] : failures) sizes_[i] = FailedText(batch_[i].text).size();
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < batch_.size(); ++i) total += sizes_[i] + (batch_[i].crlf ? 2 : 1);
+    char* const start = output_.Room(total);
+    char* at = start;
+    places_.resize(batch_.size());
+    for (std::size_t i = 0; i < batch_.size(); ++i) {
+        places_[i] = at;
+        at += sizes_[i];
+        if (batch_[i].crlf) *at++ = '\r';
+        *at++ = lines ? '\n' : '\0';
+    }
+    cipher_.EncryptChecked(places_);
+    // Failures in record order, as one record at a time would give them; a
+    // strict run stops at its first, which is written with its line end.
+    std::size_t done = batch_.size();
+    for (const auto& [i, failure] : failures) {
+        ReportFailure(Where(name, (lines ? "line " : "record ") + std::to_string(batch_[i].number)), Why(failure));
+        const std::string_view text = FailedText(batch_[i].text);
+        std::copy(text.begin(), text.end(), places_[i]);
+        if (stopped_) {
+            done = i + 1;
+            break;
+        }
+    }
+    const char* const end = done < batch_.size() ? places_[done] : at;
+    output_.Added(static_cast<std::size_t>(end - start));
+    std::uint64_t bytes = 0;
+    for (std::size_t i = 0; i < done; ++i) bytes += batch_[i].text.size() + (batch_[i].crlf ? 2 : 1);
     progress_.Advance(batch_.size(), bytes);
     batch_.clear();
 }

@@ -78,6 +78,9 @@ private:
     void Lines(int fd, const std::string& name);
     // Converts and writes the records gathered so far.
     void RunBatch(const std::string& name);
+    // Encrypts them straight into the output, each result in its place
+    // between the line ends.
+    void EncryptInPlace(const std::string& name);
     void Csv(int fd, const std::string& name);
     // Converts `text` and writes its result, or reports the failure at
     // `where` and writes the failure marker. Returns whether it converted.
@@ -99,7 +102,8 @@ private:
     void ReportInvalid(const std::string& name, const std::string& problem);
     // What a failed line or record is written as: the failure marker, or,
     // with keepFailed, the record as it was read.
-    void PutFailed(std::string_view record);
+    std::string_view FailedText(std::string_view record) const;
+    void PutFailed(std::string_view record) { output_.Write(FailedText(record)); }
     // Why a deciphered `result` cannot be written, if it cannot.
     std::optional<std::string> ResultProblem(std::string_view result);
     // A record's failure as the tool words it: the text cipher's message,
@@ -125,6 +129,9 @@ private:
     std::vector<Pending> batch_;
     std::vector<std::string_view> views_;
     vantok::text::RecordCipher::BatchResults results_;
+    // Each encrypted record's size in the output and its place there.
+    std::vector<std::size_t> sizes_;
+    std::vector<char*> places_;
     bool recordFailed_ = false;
     bool inputFailed_ = false;
     bool stopped_ = false;

@@ -248,9 +248,17 @@ std::optional<char> ParseDelimiter(std::string_view text) {
     return text[0];
 }
 
-// What is said of a word --constants does not know.
-std::string UnknownConstants(const char* name) {
-    return std::string("invalid --constants '") + name + "': must be " + std::string(vantok::KeyStepNames);
+// Reads --constants' word `name` into `step`. A word it does not know is a
+// usage error of `command`: returns its exit status then, else nothing.
+std::optional<int> ReadConstants(const char* name, vantok::KeyStep& step, std::string_view command) {
+    const auto named = vantok::KeyStepNamed(name);
+    if (!named) {
+        return UsageError(std::string("invalid --constants '") + name + "': must be " +
+                              std::string(vantok::KeyStepNames),
+                          command);
+    }
+    step = *named;
+    return std::nullopt;
 }
 
 constexpr option ToolOptionTable[] = {
@@ -370,12 +378,9 @@ std::variant<ToolOptions, int> ParseToolOptions(int argc, char** argv) {
             case 'q':
                 o.quiet = true;
                 break;
-            case ConstantsOption: {
-                const auto step = vantok::KeyStepNamed(optarg);
-                if (!step) return UsageError(UnknownConstants(optarg));
-                o.step = *step;
+            case ConstantsOption:
+                if (const auto error = ReadConstants(optarg, o.step, ToolCommand)) return *error;
                 break;
-            }
             case 'h':
                 // The help of the command, wherever it stands.
                 help = true;
@@ -465,12 +470,9 @@ std::variant<FindKeyOptions, int> ParseFindKeyOptions(int argc, char** argv) {
             case 'q':
                 o.quiet = true;
                 break;
-            case ConstantsOption: {
-                const auto step = vantok::KeyStepNamed(optarg);
-                if (!step) return usageError(UnknownConstants(optarg));
-                o.step = *step;
+            case ConstantsOption:
+                if (const auto error = ReadConstants(optarg, o.step, FindKeyCommandName)) return *error;
                 break;
-            }
             case 'h':
                 return Show(FindKeyUsage);
             case ':':

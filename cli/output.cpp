@@ -10,8 +10,16 @@
 #include <system_error>
 #include <utility>
 
-Output::Output(int fd) : fd_(fd) {
-    buffer_.reserve(Capacity);
+Output::Output(int fd) : fd_(fd), buffer_(new char[Capacity]) {}
+
+char* Output::Room(std::size_t size) {
+    if (used_ + size > Capacity) Flush();
+    if (size > capacity_) {
+        buffer_.reset();
+        buffer_.reset(new char[size]);
+        capacity_ = size;
+    }
+    return buffer_.get() + used_;
 }
 
 void Output::WriteThrough(std::string_view bytes) {
@@ -26,8 +34,8 @@ void Output::WriteThrough(std::string_view bytes) {
 }
 
 bool Output::Flush() {
-    WriteThrough(buffer_);
-    buffer_.clear();
+    WriteThrough(std::string_view(buffer_.get(), used_));
+    used_ = 0;
     return error_ == 0;
 }
 

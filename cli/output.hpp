@@ -4,6 +4,8 @@
 #ifndef VANTOK_CLI_OUTPUT_HPP
 #define VANTOK_CLI_OUTPUT_HPP
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -16,11 +18,23 @@ public:
     Output& operator=(const Output&) = delete;
 
     void Write(std::string_view bytes) {
-        if (buffer_.size() + bytes.size() > Capacity) Flush();
-        if (bytes.size() > Capacity) WriteThrough(bytes);
-        else buffer_.append(bytes);
+        if (used_ + bytes.size() > Capacity) Flush();
+        if (bytes.size() > Capacity) {
+            WriteThrough(bytes);
+        } else {
+            // Not memcpy: an empty view's data may be null.
+            std::copy(bytes.begin(), bytes.end(), buffer_.get() + used_);
+            used_ += bytes.size();
+        }
     }
     void Put(char c) { Write(std::string_view(&c, 1)); }
+
+    // Room for `size` more bytes, to be written in place and then handed
+    // over with Added(); the buffer grows for more than it holds. Spares
+    // the copy of results made elsewhere.
+    char* Room(std::size_t size);
+    // Takes the first `size` bytes of the room last asked for as written.
+    void Added(std::size_t size) { used_ += size; }
 
     // Writes out what is buffered. Returns false once any write has failed;
     // Error() then says why.
@@ -34,7 +48,9 @@ private:
     void WriteThrough(std::string_view bytes);
 
     int fd_;
-    std::string buffer_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t capacity_ = Capacity;
+    std::size_t used_ = 0;
     int error_ = 0;
 };
 

@@ -1,8 +1,10 @@
 #include "record_cipher.hpp"
 
+#include <vantok/core/base64.hpp>
 #include <vantok/core/batch_cipher.hpp>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 namespace vantok::text {
@@ -22,6 +24,37 @@ void MergeFailures(std::vector<std::pair<std::size_t, Failure>>& failures,
     failures.insert(failures.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
     std::inplace_merge(failures.begin(), failures.begin() + static_cast<std::ptrdiff_t>(middle), failures.end(),
                        [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+// Whether `text` holds a zero byte or a line break. Eight bytes at a time:
+// records are mostly short, and for them this costs less than a call of
+// memchr for each byte sought.
+bool HoldsZeroOrLineBreak(std::string_view text) {
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    constexpr std::uint64_t lineBreaks = ones * '\n';
+    std::uint64_t word;
+    if (text.size() < sizeof word) {
+        return std::any_of(text.begin(), text.end(), [](char c) { return c == '\0' || c == '\n'; });
+    }
+    // Nonzero exactly when one of the word's bytes is a zero byte or a line
+    // break.
+    const auto holds = [&word] {
+        return (((word - ones) & ~word) | (((word ^ lineBreaks) - ones) & ~(word ^ lineBreaks))) & (ones << 7);
+    };
+    // The first 32 bytes as four words, those past the text moved back to
+    // end at its end: no branch on the length, which varies from record to
+    // record; then the rest, if any.
+    const std::size_t last = text.size() - sizeof word;
+    std::uint64_t found = 0;
+    for (std::size_t at = 0; at < 32; at += sizeof word) {
+        std::memcpy(&word, text.data() + std::min(at, last), sizeof word);
+        found |= holds();
+    }
+    for (std::size_t at = 32; at < text.size(); at += sizeof word) {
+        std::memcpy(&word, text.data() + std::min(at, last), sizeof word);
+        found |= holds();
+    }
+    return found != 0;
 }
 
 }  // namespace
@@ -44,51 +77,77 @@ std::optional<Failure> RecordCipher::Run(std::string_view record, std::string& r
 }
 
 void RecordCipher::RunBatch(std::span<const std::string_view> records, BatchResults& results) {
-    results.failures.clear();
+    if (direction_ == Direction::Encrypt) EncryptBatch(records, results);
+    else DecryptBatch(records, results);
+}
+
+void RecordCipher::CheckRecords(std::span<const std::string_view> records,
+                                std::vector<std::pair<std::size_t, Failure>>& failures) {
+    failures.clear();
     views_.assign(records.begin(), records.end());
     // The library reads texts up to a zero byte; Run refuses such records
     // first, whatever else is wrong with them, and so does the batch. When
     // records are lines, encrypt then refuses a text that no line could
     // decrypt to.
     for (std::size_t i = 0; i < views_.size(); ++i) {
+        // Most records hold nothing refused: one pass tells them apart.
+        if (!HoldsZeroOrLineBreak(views_[i]) && !views_[i].ends_with('\r')) continue;
         if (views_[i].find('\0') != std::string_view::npos) {
-            results.failures.emplace_back(i, ZeroByteIn(direction_ == Direction::Encrypt ? "text" : "cipher text"));
+            failures.emplace_back(i, ZeroByteIn(direction_ == Direction::Encrypt ? "text" : "cipher text"));
             views_[i] = {};
         } else if (direction_ == Direction::Encrypt && lineBreaksEndRecords_) {
             if (const LineFault fault = FaultAsLine(views_[i]); fault != LineFault::None) {
-                results.failures.emplace_back(i, TextNotOneLine(fault));
+                failures.emplace_back(i, TextNotOneLine(fault));
                 views_[i] = {};
             }
         }
     }
-    if (direction_ == Direction::Encrypt) EncryptBatch(records, results);
-    else DecryptBatch(records, results);
+}
+
+void RecordCipher::PrepareEncrypt(std::span<const std::string_view> records,
+                                  std::vector<std::pair<std::size_t, Failure>>& failures) {
+    CheckRecords(records, failures);
+    if (!charset_) return;
+    // Every record's conversion into one string, then views into it; the
+    // texts refused above convert as empty ones, and those that do not
+    // convert leave nothing.
+    CharsetConverter& converter = charset_->ToCipher();
+    converted_.clear();
+    converter.ConvertEach(views_, converted_, scratchOffsets_, stops_);
+    failures_.clear();
+    for (const auto& [i, stop] : stops_) {
+        failures_.emplace_back(i, TextNotConverted(NotConverted(converter, records[i], stop)));
+    }
+    MergeFailures(failures, failures_);
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        views_[i] = std::string_view(converted_).substr(start, scratchOffsets_[i] - start);
+        start = scratchOffsets_[i];
+    }
 }
 
 void RecordCipher::EncryptBatch(std::span<const std::string_view> records, BatchResults& results) {
-    if (charset_) {
-        // Every record's conversion into one string, then views into it;
-        // the texts refused above convert as empty ones.
-        CharsetConverter& converter = charset_->ToCipher();
-        converted_.clear();
-        converter.ConvertEach(views_, converted_, scratchOffsets_, stops_);
-        failures_.clear();
-        for (const auto& [i, stop] : stops_) {
-            failures_.emplace_back(i, TextNotConverted(NotConverted(converter, records[i], stop)));
-        }
-        MergeFailures(results.failures, failures_);
-        std::size_t start = 0;
-        for (std::size_t i = 0; i < records.size(); ++i) {
-            views_[i] = std::string_view(converted_).substr(start, scratchOffsets_[i] - start);
-            start = scratchOffsets_[i];
-        }
-    }
+    PrepareEncrypt(records, results.failures);
     results.bytes.resize(vantok::EncryptedBatchSize(views_));
     results.offsets.resize(records.size() + 1);
     vantok::EncryptBatch(views_, static_cast<std::uint16_t>(key_), step_, results.bytes, results.offsets);
 }
 
+void RecordCipher::CheckForEncrypt(std::span<const std::string_view> records, std::vector<std::size_t>& sizes,
+                                   std::vector<std::pair<std::size_t, Failure>>& failures) {
+    PrepareEncrypt(records, failures);
+    // A text too long to encode, which no memory could hold, is refused
+    // by EncryptChecked's call before anything is written.
+    sizes.resize(views_.size());
+    for (std::size_t i = 0; i < views_.size(); ++i) sizes[i] = vantok::EncodedLength(views_[i].size());
+}
+
+void RecordCipher::EncryptChecked(std::span<char* const> places) {
+    vantok::EncryptBatch(views_, static_cast<std::uint16_t>(key_), step_, places);
+}
+
 void RecordCipher::DecryptBatch(std::span<const std::string_view> records, BatchResults& results) {
+    CheckRecords(records, results.failures);
     results.bytes.resize(vantok::DecryptedBatchSize(views_));
     results.offsets.resize(records.size() + 1);
     refused_.resize(records.size());

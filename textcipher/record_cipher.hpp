@@ -33,6 +33,8 @@ public:
                  const std::optional<std::string>& cipherCharset, bool lineBreaksEndRecords,
                  KeyStep step = LibraryKeyStep);
 
+    bool Encrypts() const { return direction_ == Direction::Encrypt; }
+
     // Converts one record into `result`. Returns nothing on success, else
     // why the record failed.
     std::optional<Failure> Run(std::string_view record, std::string& result);
@@ -51,7 +53,26 @@ public:
     // call into the library of its own.
     void RunBatch(std::span<const std::string_view> records, BatchResults& results);
 
+    // Encryption in two steps, for a caller that places each result itself
+    // (the tool writes them straight into its output, between their line
+    // ends). CheckForEncrypt checks and converts the records as RunBatch
+    // does, and gives each result's size (0 for a record that failed) and
+    // the failures as RunBatch gives them. EncryptChecked then writes result
+    // i at places[i], nothing for a failed record; the records must not
+    // change in between.
+    void CheckForEncrypt(std::span<const std::string_view> records, std::vector<std::size_t>& sizes,
+                         std::vector<std::pair<std::size_t, Failure>>& failures);
+    void EncryptChecked(std::span<char* const> places);
+
 private:
+    // Refuses the records that no result could be made of; leaves views_
+    // holding the others and an empty text in place of each refused one.
+    void CheckRecords(std::span<const std::string_view> records,
+                      std::vector<std::pair<std::size_t, Failure>>& failures);
+    // Leaves in views_ the texts to encipher: the records in the cipher's
+    // character set, and an empty text in place of each one that failed.
+    void PrepareEncrypt(std::span<const std::string_view> records,
+                        std::vector<std::pair<std::size_t, Failure>>& failures);
     void EncryptBatch(std::span<const std::string_view> records, BatchResults& results);
     void DecryptBatch(std::span<const std::string_view> records, BatchResults& results);
 

@@ -442,10 +442,12 @@ check "decrypt --constants decimal" test "$("$vantok" decrypt --constants decima
     = $'고객 이름: 김철수, 주소: 서울특별시 강남구\nOrder 1234 shipped to Busan on 2023-03-15'
 for command in encrypt decrypt find-key; do
     [ "$command" = find-key ] && run=("$vantok" find-key) || run=("$vantok" "$command" -k 1)
+    [ "$command" = find-key ] && help="vantok find-key" || help=vantok
     "${run[@]}" --constants octal </dev/null >/dev/null 2>"$work/errors"
     check "$command --constants octal is a usage error" test $? = 2
     check "$command names the words --constants takes" \
         grep -q "invalid --constants 'octal': must be 'hex' or 'decimal'" "$work/errors"
+    check "$command points to its own help" grep -qx "Try '$help --help' for more information." "$work/errors"
 done
 
 # Both readings of the key step's constants against the cipher written out

@@ -8,19 +8,19 @@
 # as a ratio of `UPDATE t SET c = c || ''` on the same table, and of an
 # UPDATE that writes values as long as the raw form's cipher texts (SQLite's
 # own cost of storing values a third longer, which no function can save),
-# each on a fresh
-# copy of it, taking turns RUNS times (default 5); prints each one's median,
-# its spread (fastest to slowest) and the ratio of the medians. The copy is
-# made before the clock starts. The files lie in /dev/shm when there is one:
-# on a disk, the journal's fsyncs of the grown table (a cipher text is a
-# third longer than its text) would be most of what is timed, and they are
-# the disk's time, not the functions'. Not run by the tests.
-#   bench/sqlite_update_ratio.sh BUILD_DIR [ROWS] [RUNS]
+# each on a fresh copy of the table, taking turns RUNS times (default 5);
+# prints each one's median, its spread (fastest to slowest) and the ratios
+# of the medians. Further build folders (another version, say) take their
+# turns in the same run. The copy is made before the clock starts. The
+# files lie in /dev/shm when there is one: on a disk, the journal's fsyncs
+# of the grown table would be most of what is timed, and they are the
+# disk's time, not the functions'. Not run by the tests.
+#   bench/sqlite_update_ratio.sh BUILD_DIR [ROWS] [RUNS] [BUILD_DIR...]
 set -euo pipefail
-build_dir=$(cd "$1" && pwd)
+builds=("$(cd "$1" && pwd)")
 rows=${2:-1000000}
 runs=${3:-5}
-extension=$build_dir/sqlite/vantok
+for other in "${@:4}"; do builds+=("$(cd "$other" && pwd)"); done
 
 work=$(mktemp -d -p "$([ -d /dev/shm ] && echo /dev/shm || echo "${TMPDIR:-/tmp}")")
 trap 'rm -rf "$work"' EXIT
@@ -31,9 +31,9 @@ sqlite3 -bail "$work/plain.db" "CREATE TABLE t(id INTEGER PRIMARY KEY, c TEXT);
     WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < $rows)
     INSERT INTO t SELECT i, $texts_sql FROM n;"
 cp "$work/plain.db" "$work/cipher.db"
-sqlite3 -bail "$work/cipher.db" ".load $extension" "UPDATE t SET c = vantok_encrypt(c, 37, 'CP949')"
+sqlite3 -bail "$work/cipher.db" ".load ${builds[0]}/sqlite/vantok" "UPDATE t SET c = vantok_encrypt(c, 37, 'CP949')"
 
-order=(copy same_size encrypt_cp949 encrypt_raw copy_cipher decrypt_cp949)
+steps=(copy same_size encrypt_cp949 encrypt_raw copy_cipher decrypt_cp949)
 declare -A statement=(
     [copy]="UPDATE t SET c = c || ''"
     [same_size]="UPDATE t SET c = c || substr(hex(c), 1, (length(CAST(c AS BLOB)) + 2) / 3 * 4 - length(CAST(c AS BLOB)))"
@@ -42,27 +42,32 @@ declare -A statement=(
     [copy_cipher]="UPDATE t SET c = c || ''"
     [decrypt_cp949]="UPDATE t SET c = vantok_decrypt(c, 37, 'CP949')"
 )
-declare -A source=([copy]=plain [same_size]=plain [encrypt_cp949]=plain [encrypt_raw]=plain [copy_cipher]=cipher [decrypt_cp949]=cipher)
+declare -A source=([copy]=plain [same_size]=plain [encrypt_cp949]=plain [encrypt_raw]=plain [copy_cipher]=cipher
+                   [decrypt_cp949]=cipher)
 declare -A times
 for ((run = 0; run < runs; ++run)); do
-    for name in "${order[@]}"; do
-        cp "$work/${source[$name]}.db" "$work/run.db"
-        start=$EPOCHREALTIME
-        sqlite3 -bail "$work/run.db" ".load $extension" "${statement[$name]}"
-        times[$name]+="$(awk "BEGIN { print $EPOCHREALTIME - $start }") "
+    for b in "${!builds[@]}"; do
+        for step in "${steps[@]}"; do
+            cp "$work/${source[$step]}.db" "$work/run.db"
+            start=$EPOCHREALTIME
+            sqlite3 -bail "$work/run.db" ".load ${builds[$b]}/sqlite/vantok" "${statement[$step]}"
+            times[$b.$step]+="$(awk "BEGIN { print $EPOCHREALTIME - $start }") "
+        done
     done
 done
 
 declare -A median
-for name in "${order[@]}"; do
-    read -r median[$name] low high < <(tr ' ' '\n' <<<"${times[$name]}" | grep . | sort -g |
-        awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)], v[1], v[NR] }')
-    printf '%-50.50s median %6.3f s  (%.3f-%.3f)\n' "${statement[$name]}" "${median[$name]}" "$low" "$high"
+ratio() { awk -v a="$2" -v b="$3" -v label="$1" 'BEGIN { printf "  %-52s %5.2fx\n", label, a / b }'; }
+for b in "${!builds[@]}"; do
+    echo "== ${builds[$b]} ($rows rows, $runs turns)"
+    for step in "${steps[@]}"; do
+        read -r "median[$b.$step]" low high < <(tr ' ' '\n' <<<"${times[$b.$step]}" | grep . | sort -g |
+            awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)], v[1], v[NR] }')
+        printf '  %-50.50s median %6.3f s  (%.3f-%.3f)\n' "${statement[$step]}" "${median[$b.$step]}" "$low" "$high"
+    done
+    ratio "encrypt CP949 / c || ''" "${median[$b.encrypt_cp949]}" "${median[$b.copy]}"
+    ratio "encrypt raw / c || ''" "${median[$b.encrypt_raw]}" "${median[$b.copy]}"
+    ratio "encrypt raw / as long a value without a function" "${median[$b.encrypt_raw]}" "${median[$b.same_size]}"
+    ratio "decrypt CP949 / c || '' (on the cipher texts)" "${median[$b.decrypt_cp949]}" "${median[$b.copy_cipher]}"
 done
-ratio() { awk -v a="$2" -v b="$3" -v label="$1" 'BEGIN { printf "%-50s %5.2fx\n", label, a / b }'; }
-echo "== ratios of the medians ($rows rows, $runs turns)"
-ratio "encrypt CP949 / c || ''" "${median[encrypt_cp949]}" "${median[copy]}"
-ratio "encrypt raw / c || ''" "${median[encrypt_raw]}" "${median[copy]}"
-ratio "encrypt raw / as long a value without a function" "${median[encrypt_raw]}" "${median[same_size]}"
-ratio "decrypt CP949 / c || '' (on the cipher texts)" "${median[decrypt_cp949]}" "${median[copy_cipher]}"
 echo "(as of: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2-))"

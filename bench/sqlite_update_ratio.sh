@@ -27,16 +27,19 @@ trap 'rm -rf "$work"' EXIT
 
 texts_sql="substr('김이박최정강조윤장임한오서신권황안송류홍', i % 20 + 1, 1) || ' customer ' || i
            || substr(' 서울특별시 강남구 테헤란로 street 한국어 text', 1, 3 + i % 23)"
-sqlite3 -bail "$work/plain.db" "CREATE TABLE t(id INTEGER PRIMARY KEY, c TEXT);
+# k: how many bytes the raw form's cipher text adds to the text, for the
+# UPDATE that writes as much without a function.
+sqlite3 -bail "$work/plain.db" "CREATE TABLE t(id INTEGER PRIMARY KEY, c TEXT, k INTEGER);
     WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < $rows)
-    INSERT INTO t SELECT i, $texts_sql FROM n;"
+    INSERT INTO t(id, c) SELECT i, $texts_sql FROM n;
+    UPDATE t SET k = (length(CAST(c AS BLOB)) + 2) / 3 * 4 - length(CAST(c AS BLOB));"
 cp "$work/plain.db" "$work/cipher.db"
 sqlite3 -bail "$work/cipher.db" ".load ${builds[0]}/sqlite/vantok" "UPDATE t SET c = vantok_encrypt(c, 37, 'CP949')"
 
 steps=(copy same_size encrypt_cp949 encrypt_raw copy_cipher decrypt_cp949)
 declare -A statement=(
     [copy]="UPDATE t SET c = c || ''"
-    [same_size]="UPDATE t SET c = c || substr(hex(c), 1, (length(CAST(c AS BLOB)) + 2) / 3 * 4 - length(CAST(c AS BLOB)))"
+    [same_size]="UPDATE t SET c = CAST(c AS BLOB) || zeroblob(k)"
     [encrypt_cp949]="UPDATE t SET c = vantok_encrypt(c, 37, 'CP949')"
     [encrypt_raw]="UPDATE t SET c = vantok_encrypt(c, 37)"
     [copy_cipher]="UPDATE t SET c = c || ''"

@@ -1,6 +1,6 @@
 // The C++ side of the extension: catches everything, so that no exception
-// reaches PostgreSQL's C code, and hands results over in the job's memory,
-// which the C side copies into PostgreSQL's own before freeing the job.
+// reaches PostgreSQL's C code, and writes results straight into the room the
+// C side allocates in PostgreSQL's memory: the value it returns.
 #include "cipher_calls.h"
 
 #include <cstdio>
@@ -18,7 +18,19 @@ struct CipherCharset {
     vantok::text::CipherCharset converters;
 };
 
+// The C side's room, as the text layer asks for it.
+class CallerRoom final : public vantok::text::ResultRoom {
+public:
+    explicit CallerRoom(CipherRoom room) : room_(room) {}
+    char* Allocate(std::size_t size) override { return room_.allocate(room_.context, size); }
+
+private:
+    CipherRoom room_;
+};
+
 struct CipherJob {
+    explicit CipherJob(CipherRoom callerRoom) : room(callerRoom) { thrown.status = CIPHER_OK; }
+    CallerRoom room;
     std::unique_ptr<vantok::text::Job> work;
     CipherResult thrown;  // what a step threw, when one did
 };
@@ -27,8 +39,6 @@ namespace {
 
 void Fail(CipherResult* result, CipherStatus status, const char* message) {
     result->status = status;
-    result->data = nullptr;
-    result->size = 0;
     std::snprintf(result->message, sizeof result->message, "%s", message);
 }
 
@@ -60,10 +70,14 @@ vantok::KeyStep StepOf(CipherConstants constants) {
     return {constants.multiplier, constants.increment};
 }
 
-CipherJob* NewJob(std::unique_ptr<vantok::text::Job> work) {
-    CipherJob* job = new (std::nothrow) CipherJob{std::move(work), {}};
-    if (job != nullptr) job->thrown.status = CIPHER_OK;
-    return job;
+// A job whose work `makeWork` makes with its room; nullptr when there is no
+// memory for either.
+template <typename MakeWork>
+CipherJob* NewJob(CipherRoom room, MakeWork makeWork) {
+    std::unique_ptr<CipherJob> job(new (std::nothrow) CipherJob(room));
+    if (!job) return nullptr;
+    job->work.reset(makeWork(job->room));
+    return job->work ? job.release() : nullptr;
 }
 
 }  // namespace
@@ -101,18 +115,20 @@ int cipher_constants_named(const char* name, CipherConstants* constants, CipherR
 }
 
 CipherJob* cipher_encrypt_job(const char* text, size_t size, int32_t key, CipherCharset* charset,
-                              CipherConstants constants) {
-    std::unique_ptr<vantok::text::Job> work(new (std::nothrow) vantok::text::EncryptJob(
-        {text, size}, key, charset ? &charset->converters : nullptr, StepOf(constants)));
-    return work ? NewJob(std::move(work)) : nullptr;
+                              CipherConstants constants, CipherRoom room) {
+    return NewJob(room, [&](CallerRoom& jobRoom) {
+        return new (std::nothrow) vantok::text::EncryptJob(
+            {text, size}, key, charset ? &charset->converters : nullptr, jobRoom, StepOf(constants));
+    });
 }
 
 CipherJob* cipher_decrypt_job(const char* cipher_text, size_t size, int32_t key, int as_text,
-                              CipherCharset* charset, CipherConstants constants) {
+                              CipherCharset* charset, CipherConstants constants, CipherRoom room) {
     const auto form = as_text ? vantok::text::Form::Text : vantok::text::Form::Bytes;
-    std::unique_ptr<vantok::text::Job> work(new (std::nothrow) vantok::text::DecryptJob(
-        {cipher_text, size}, key, form, charset ? &charset->converters : nullptr, StepOf(constants)));
-    return work ? NewJob(std::move(work)) : nullptr;
+    return NewJob(room, [&](CallerRoom& jobRoom) {
+        return new (std::nothrow) vantok::text::DecryptJob(
+            {cipher_text, size}, key, form, charset ? &charset->converters : nullptr, jobRoom, StepOf(constants));
+    });
 }
 
 void cipher_result_not_in(const char* encoding, char* message, size_t size) {
@@ -136,8 +152,6 @@ void cipher_job_result(CipherJob* job, CipherResult* result) {
         Report(result, *failure);
     } else {
         result->status = CIPHER_OK;
-        result->data = job->work->Result().data();
-        result->size = job->work->Result().size();
         result->message[0] = '\0';
     }
 }

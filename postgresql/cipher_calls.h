@@ -25,10 +25,18 @@ typedef enum CipherStatus {
 
 typedef struct CipherResult {
     CipherStatus status;
-    const char *data;  /* CIPHER_OK: the result's bytes, the job's until it is freed */
-    size_t size;
-    char message[512];  /* otherwise: why */
+    char message[512];  /* not CIPHER_OK: why */
 } CipherResult;
+
+/* Room for a job's result, in the caller's memory: the job asks for it once
+ * it knows the result's size, and writes the result there once. `allocate`
+ * returns `size` bytes, or NULL when there is no memory (the job then fails
+ * with CIPHER_NO_MEMORY); it is called from C++ and must not raise an error.
+ * A job may fail after asking: the room is the caller's to free. */
+typedef struct CipherRoom {
+    char *(*allocate)(void *context, size_t size);
+    void *context;
+} CipherRoom;
 
 /* The conversions between UTF-8 and a character set; NULL, with the reason
  * in `result`, when it cannot be used. */
@@ -48,20 +56,20 @@ int cipher_constants_named(const char *name, CipherConstants *constants, CipherR
 
 /* A call's work, done in steps of a few milliseconds each, so that the
  * caller can check for a cancel between steps: step the job while
- * cipher_job_step returns non-zero, then take its result; free it in any
- * case. The texts and the charset a job is given must outlive it. NULL when
+ * cipher_job_step returns non-zero, then take its outcome (the result is in
+ * its room); free it in any case. The texts and the charset a job is given must outlive it. NULL when
  * there is no memory for the job. */
 typedef struct CipherJob CipherJob;
 
 /* Enciphers `size` bytes (UTF-8 when there is a charset to convert them to). */
 CipherJob *cipher_encrypt_job(const char *text, size_t size, int32_t key, CipherCharset *charset,
-                              CipherConstants constants);
+                              CipherConstants constants, CipherRoom room);
 
 /* Deciphers a cipher text. As text (as_text non-zero), the result holds no
  * zero byte and is converted back from the charset to UTF-8 when there is
  * one; as bytes, it is what the cipher gives. */
 CipherJob *cipher_decrypt_job(const char *cipher_text, size_t size, int32_t key, int as_text,
-                              CipherCharset *charset, CipherConstants constants);
+                              CipherCharset *charset, CipherConstants constants, CipherRoom room);
 
 /* Why a deciphered text is not text in `encoding`, the database's, as the
  * other failures are worded; cut to `size` bytes with its terminator. */

@@ -6,8 +6,10 @@
  * longjmp, which would skip C++ destructors, so it is only ever called
  * once the C++ call has returned. A call's work is a job done in steps of a
  * few milliseconds, with a check for a cancel or a statement timeout between
- * steps, so that a long text does not hold up either; the job's result is
- * copied into PostgreSQL's memory and the job freed before anything that may
+ * steps, so that a long text does not hold up either. The job writes its
+ * result straight into the value the function returns, allocated in
+ * PostgreSQL's memory once the job knows its size (ValueRoom), so that a
+ * long value is not held twice; the job is freed before anything that may
  * raise an error.
  *
  * Texts without a charset argument are enciphered as the bytes the database
@@ -114,36 +116,70 @@ run_steps(CipherJob *job)
 }
 
 /*
- * Runs the job and gives its result as a varlena (text or bytea) in the
- * current memory context, or raises its failure, having freed the job
- * before anything that may raise an error.
+ * The value a job writes its result into: a varlena (text or bytea) of the
+ * result's size in the current memory context. Allocated from within the
+ * job's C++ code, so it must not raise an error: the size is checked first
+ * (a larger one would raise), and palloc_extended returns NULL when there
+ * is no memory instead of raising.
+ */
+typedef struct ValueRoom
+{
+	struct varlena *value;
+	bool		too_long;
+} ValueRoom;
+
+static char *
+allocate_value(void *context, size_t size)
+{
+	ValueRoom  *room = context;
+
+	if (size > MaxAllocSize - VARHDRSZ)
+	{
+		room->too_long = true;
+		return NULL;
+	}
+	room->value = palloc_extended(size + VARHDRSZ, MCXT_ALLOC_NO_OOM);
+	if (room->value == NULL)
+		return NULL;
+	SET_VARSIZE(room->value, size + VARHDRSZ);
+	return VARDATA(room->value);
+}
+
+static CipherRoom
+room_for(ValueRoom *room)
+{
+	CipherRoom	cipher_room = {allocate_value, room};
+
+	room->value = NULL;
+	room->too_long = false;
+	return cipher_room;
+}
+
+/*
+ * Runs the job made with `room` and gives the value its result was written
+ * into, or raises its failure, having freed the job before anything that
+ * may raise an error.
  */
 static struct varlena *
-run_job(CipherJob *job)
+run_job(CipherJob *job, ValueRoom *room)
 {
 	CipherResult result;
-	struct varlena *value = NULL;
 
 	if (job == NULL)
 		ereport(ERROR, (errcode(ERRCODE_OUT_OF_MEMORY), errmsg("out of memory")));
 	run_steps(job);
 	cipher_job_result(job, &result);
-	if (result.status == CIPHER_OK && result.size <= MaxAllocSize - VARHDRSZ)
-		value = palloc_extended(result.size + VARHDRSZ, MCXT_ALLOC_NO_OOM);
-	if (value != NULL)
-	{
-		SET_VARSIZE(value, result.size + VARHDRSZ);
-		memcpy(VARDATA(value), result.data, result.size);
-	}
 	cipher_job_free(job);
 
 	if (result.status != CIPHER_OK)
+	{
+		if (room->value != NULL)
+			pfree(room->value);
+		if (room->too_long)
+			ereport(ERROR, (errcode(ERRCODE_PROGRAM_LIMIT_EXCEEDED), errmsg("the result is too long")));
 		raise_failure(&result);
-	if (result.size > MaxAllocSize - VARHDRSZ)
-		ereport(ERROR, (errcode(ERRCODE_PROGRAM_LIMIT_EXCEEDED), errmsg("the result is too long")));
-	if (value == NULL)
-		ereport(ERROR, (errcode(ERRCODE_OUT_OF_MEMORY), errmsg("out of memory")));
-	return value;
+	}
+	return room->value;
 }
 
 /*
@@ -228,9 +264,12 @@ Datum
 vantok_encrypt(PG_FUNCTION_ARGS)
 {
 	struct varlena *plain = PG_GETARG_VARLENA_PP(0);
+	ValueRoom	room;
 
 	PG_RETURN_TEXT_P(run_job(cipher_encrypt_job(VARDATA_ANY(plain), VARSIZE_ANY_EXHDR(plain),
-												key_argument(fcinfo), NULL, cipher_library_constants())));
+												key_argument(fcinfo), NULL, cipher_library_constants(),
+												room_for(&room)),
+							 &room));
 }
 
 /* vantok_encrypt(text, integer, charset text): the text in that charset. */
@@ -243,9 +282,11 @@ vantok_encrypt_charset(PG_FUNCTION_ARGS)
 	const char *bytes = VARDATA_ANY(plain);
 	int			size = VARSIZE_ANY_EXHDR(plain);
 	char	   *utf8 = pg_server_to_any(bytes, size, PG_UTF8);
+	ValueRoom	room;
 
 	PG_RETURN_TEXT_P(run_job(cipher_encrypt_job(utf8, utf8 == bytes ? (size_t) size : strlen(utf8),
-												key_argument(fcinfo), charset, constants)));
+												key_argument(fcinfo), charset, constants, room_for(&room)),
+							 &room));
 }
 
 /*
@@ -256,10 +297,12 @@ Datum
 vantok_decrypt(PG_FUNCTION_ARGS)
 {
 	text	   *cipher_text = PG_GETARG_TEXT_PP(0);
+	ValueRoom	room;
 	text	   *plain = (text *) run_job(cipher_decrypt_job(VARDATA_ANY(cipher_text),
 															VARSIZE_ANY_EXHDR(cipher_text),
 															key_argument(fcinfo), 1, NULL,
-															cipher_library_constants()));
+															cipher_library_constants(), room_for(&room)),
+										 &room);
 
 	if (!pg_verifymbstr(VARDATA(plain), VARSIZE(plain) - VARHDRSZ, true))
 	{
@@ -279,9 +322,12 @@ Datum
 vantok_decrypt_bytea(PG_FUNCTION_ARGS)
 {
 	bytea	   *cipher_text = PG_GETARG_BYTEA_PP(0);
+	ValueRoom	room;
 
 	PG_RETURN_BYTEA_P(run_job(cipher_decrypt_job(VARDATA_ANY(cipher_text), VARSIZE_ANY_EXHDR(cipher_text),
-												 key_argument(fcinfo), 0, NULL, cipher_library_constants())));
+												 key_argument(fcinfo), 0, NULL, cipher_library_constants(),
+												 room_for(&room)),
+							  &room));
 }
 
 /*
@@ -294,9 +340,12 @@ vantok_decrypt_charset(PG_FUNCTION_ARGS)
 	text	   *cipher_text = PG_GETARG_TEXT_PP(0);
 	CipherCharset *charset = charset_argument(fcinfo, 2);
 	CipherConstants constants = constants_argument(fcinfo);
+	ValueRoom	room;
 	text	   *utf8 = (text *) run_job(cipher_decrypt_job(VARDATA_ANY(cipher_text),
 															VARSIZE_ANY_EXHDR(cipher_text),
-															key_argument(fcinfo), 1, charset, constants));
+															key_argument(fcinfo), 1, charset, constants,
+															room_for(&room)),
+										&room);
 	char	   *converted;
 
 	converted = pg_any_to_server(VARDATA(utf8), VARSIZE(utf8) - VARHDRSZ, PG_UTF8);

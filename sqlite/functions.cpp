@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <vantok/core/key.hpp>
 #include <vantok/core/key_step.hpp>
@@ -62,6 +63,56 @@ std::string_view BytesOf(sqlite3_value* value) {
     return {reinterpret_cast<const char*>(text), static_cast<std::size_t>(sqlite3_value_bytes(value))};
 }
 
+// A result's room. A short result (a table's values, one row at a time) is
+// written into a buffer on the stack, and SQLite copies it into the value it
+// keeps from row to row: no allocation for a row. A long one is written
+// into SQLite's own memory, which SQLite takes over with the result and
+// frees with sqlite3_free, so that it is never held twice; that costs an
+// allocation, taken under SQLite's memory lock, too dear for every row.
+// Either way the result is written once, in place, with a terminator after
+// it, so that a text needs no copy to be read as a C string.
+class SqliteRoom final : public text::ResultRoom {
+public:
+    SqliteRoom() = default;
+    SqliteRoom(const SqliteRoom&) = delete;
+    SqliteRoom& operator=(const SqliteRoom&) = delete;
+    ~SqliteRoom() { sqlite3_free(long_); }
+
+    char* Allocate(std::size_t size) override {
+        sqlite3_free(long_);
+        long_ = nullptr;
+        char* room = short_;
+        if (size >= sizeof short_) {
+            room = long_ = static_cast<char*>(sqlite3_malloc64(size + 1));
+            if (room == nullptr) return nullptr;
+        }
+        room[size] = '\0';
+        room_ = room;
+        return room;
+    }
+
+    // Hands the result, `size` bytes, to SQLite as a text, or as a BLOB.
+    void GiveText(sqlite3_context* context, std::size_t size) {
+        sqlite3_result_text64(context, room_, size, Destructor(), SQLITE_UTF8);
+    }
+    void GiveBlob(sqlite3_context* context, std::size_t size) {
+        sqlite3_result_blob64(context, room_, size, Destructor());
+    }
+
+private:
+    // What SQLite does with the room: copy it at once, or free it once
+    // done, and then it is SQLite's.
+    sqlite3_destructor_type Destructor() {
+        if (std::exchange(long_, nullptr) != nullptr) return sqlite3_free;
+        return SQLITE_TRANSIENT;
+    }
+
+    static constexpr std::size_t ShortRoom = 4096;
+    char short_[ShortRoom];
+    char* long_ = nullptr;
+    char* room_ = nullptr;
+};
+
 void Run(Direction direction, sqlite3_context* context, int argc, sqlite3_value** argv) {
     for (int i = 0; i < argc; ++i) {
         if (sqlite3_value_type(argv[i]) == SQLITE_NULL) {
@@ -103,12 +154,14 @@ void Run(Direction direction, sqlite3_context* context, int argc, sqlite3_value*
     }
 
     const std::string_view input = BytesOf(argv[0]);
-    std::string result;
+    SqliteRoom room;
+    std::string_view result;
     std::optional<text::Failure> failure;
     if (direction == Direction::Encrypt) {
-        failure = text::Encrypt(input, *key, charset, result, *step);
+        failure = text::Encrypt(input, *key, charset, room, result, *step);
     } else {
-        failure = text::Decrypt(input, *key, bytes ? text::Form::Bytes : text::Form::Text, charset, result, *step);
+        failure = text::Decrypt(input, *key, bytes ? text::Form::Bytes : text::Form::Text, charset, room, result,
+                                *step);
         if (!failure && !bytes && charset == nullptr && !IsUtf8(result)) {
             failure = text::Failure{text::Failure::Kind::Unconvertible,
                                     text::ResultNotIn(DatabaseCharset) +
@@ -119,9 +172,9 @@ void Run(Direction direction, sqlite3_context* context, int argc, sqlite3_value*
     if (failure) {
         sqlite3_result_error(context, failure->message.c_str(), -1);
     } else if (direction == Direction::Decrypt && bytes) {
-        sqlite3_result_blob64(context, result.data(), result.size(), SQLITE_TRANSIENT);
+        room.GiveBlob(context, result.size());
     } else {
-        sqlite3_result_text64(context, result.data(), result.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        room.GiveText(context, result.size());
     }
     // Handed over last: SQLite may free it at once.
     if (opened) {

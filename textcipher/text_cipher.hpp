@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -42,9 +43,32 @@ public:
     CharsetConverter& ToCipher() { return toCipher_; }
     CharsetConverter& FromCipher() { return fromCipher_; }
 
+    // The text in this set on its way through a job: converted before it is
+    // enciphered, or deciphered before it is converted back. Kept from job
+    // to job, so that a table of short texts converts without allocating
+    // for each; ReleaseLongScratch gives back the room of a long one.
+    std::string& Scratch() { return scratch_; }
+    void ReleaseLongScratch();
+
 private:
     CharsetConverter toCipher_;
     CharsetConverter fromCipher_;
+    std::string scratch_;
+};
+
+// Room for a job's result, which the caller allocates where the result is
+// to end up. Asked once per job, with the result's exact size, as soon as
+// that is known; the job writes the result there once. A job may still fail
+// after asking (a deciphered text holding a zero byte), and the room is then
+// the caller's to free. Allocate returns nullptr when there is no memory
+// (the job then throws std::bad_alloc); it must not throw or leave by any
+// other way.
+class ResultRoom {
+public:
+    virtual char* Allocate(std::size_t size) = 0;
+
+protected:
+    ~ResultRoom() = default;
 };
 
 // Encrypt and Decrypt as jobs done in steps, so that a caller can stop
@@ -56,30 +80,39 @@ private:
 class Job {
 public:
     virtual ~Job() = default;
-    Job() = default;
+    explicit Job(ResultRoom& room) : room_(room) {}
     Job(const Job&) = delete;
     Job& operator=(const Job&) = delete;
 
     // Does the next step; returns false once there is none left.
     virtual bool Step() = 0;
 
-    // Once done: why the job failed, if it did; else its result, which the
-    // caller may move from.
+    // Once done: why the job failed, if it did; else its result, in the
+    // room the job was given.
     const std::optional<Failure>& Failed() const { return failure_; }
-    std::string& Result() { return result_; }
+    std::string_view Result() const { return {result_, size_}; }
 
 protected:
     bool Fail(Failure failure);
+    // The result's room, `size` bytes of it; throws std::bad_alloc when
+    // there is none.
+    std::span<char> Allocate(std::size_t size);
 
     std::optional<Failure> failure_;
-    std::string result_;
+
+private:
+    ResultRoom& room_;
+    char* result_ = nullptr;
+    std::size_t size_ = 0;
 };
 
 // Encrypt's work: the zero-byte check, the conversion and the enciphering,
 // each a piece at a time.
 class EncryptJob : public Job {
 public:
-    EncryptJob(std::string_view text, std::int32_t key, CipherCharset* charset, KeyStep step = LibraryKeyStep);
+    EncryptJob(std::string_view text, std::int32_t key, CipherCharset* charset, ResultRoom& room,
+               KeyStep step = LibraryKeyStep);
+    ~EncryptJob() override;
     bool Step() override;
 
 private:
@@ -92,8 +125,8 @@ private:
     KeyStep step_;
     Stage stage_ = Stage::CheckZeroBytes;
     std::size_t done_ = 0;  // bytes of the stage's input done
-    std::string converted_;
     std::string_view plain_;  // the bytes enciphered: the text, or its conversion
+    std::span<char> cipherText_;
 };
 
 // What Decrypt gives back.
@@ -102,18 +135,19 @@ enum class Form {
     Text,   // a text: no zero byte, and converted back from `charset` when there is one
 };
 
-// Decrypt's work: the deciphering in one step, as it runs at several GB/s;
-// then, for a text, the zero-byte check and the conversion back, a piece at
-// a time.
+// Decrypt's work: the deciphering in one step, as it runs at several GB/s,
+// straight into the result's room unless there is a charset to convert back
+// from; then, for a text, the zero-byte check and the conversion back, a
+// piece at a time, and the converted text copied into its room.
 class DecryptJob : public Job {
 public:
     DecryptJob(std::string_view cipherText, std::int32_t key, Form form, CipherCharset* charset,
-               KeyStep step = LibraryKeyStep);
+               ResultRoom& room, KeyStep step = LibraryKeyStep);
+    ~DecryptJob() override;
     bool Step() override;
 
 private:
     enum class Stage { Decipher, CheckZeroBytes, Convert, Done };
-    bool Finish();  // with the deciphered bytes as they are
 
     std::string_view cipherText_;
     std::int32_t key_;
@@ -122,25 +156,28 @@ private:
     KeyStep step_;
     Stage stage_ = Stage::Decipher;
     std::size_t done_ = 0;  // bytes of the deciphered text done
-    std::string plain_;
+    std::string_view plain_;  // the deciphered bytes: the result, or the charset's scratch
+    std::string converted_;
 };
 
-// Replaces `result` with the cipher text of `text` under `key`, converted to
-// `charset` first when there is one. Returns why that could not be done: a
-// zero byte in the text (the cipher's texts end at their first one), or a
-// character the charset cannot hold. `step` is the reading of the key
-// step's constants (key_step.hpp), for Decrypt and the jobs too.
-std::optional<Failure> Encrypt(std::string_view text, std::int32_t key, CipherCharset* charset,
-                               std::string& result, KeyStep step = LibraryKeyStep);
+// Writes the cipher text of `text` under `key`, converted to `charset` first
+// when there is one, into `room`; `result` is set to it. Returns why that
+// could not be done: a zero byte in the text (the cipher's texts end at
+// their first one), or a character the charset cannot hold. `step` is the
+// reading of the key step's constants (key_step.hpp), for Decrypt and the
+// jobs too.
+std::optional<Failure> Encrypt(std::string_view text, std::int32_t key, CipherCharset* charset, ResultRoom& room,
+                               std::string_view& result, KeyStep step = LibraryKeyStep);
 
-// Replaces `result` with what `cipherText` deciphers to under `key`. Returns
-// why that could not be done: the library's "Base64: Incorrect string
-// format" for a length that is not a multiple of 4, or, for a text, a zero
-// byte or bytes that do not convert back from `charset` (a wrong key, in
-// general). Without a charset, checking the text against the caller's own
+// Writes what `cipherText` deciphers to under `key` into `room`; `result` is
+// set to it. Returns why that could not be done: the library's "Base64:
+// Incorrect string format" for a length that is not a multiple of 4, or,
+// for a text, a zero byte or bytes that do not convert back from `charset`
+// (a wrong key, in general). Without a charset, checking the text against the caller's own
 // encoding is the caller's job (ResultNotIn words its failure).
 std::optional<Failure> Decrypt(std::string_view cipherText, std::int32_t key, Form form,
-                               CipherCharset* charset, std::string& result, KeyStep step = LibraryKeyStep);
+                               CipherCharset* charset, ResultRoom& room, std::string_view& result,
+                               KeyStep step = LibraryKeyStep);
 
 }  // namespace vantok::text
 

@@ -303,4 +303,21 @@ read -r -d '' rss_before rss_after answer <<<"$session" || true
 (( rss_after - rss_before < 50000 )) ||
     fail "the backend's memory grew from $rss_before kB to $rss_after kB over six stopped calls"
 
-echo "PostgreSQL: 20,000 rows as the library gives them, in parallel workers too; encodings, errors and NULL as expected; long calls cancelled promptly"
+# One value of 256 MiB, made for the call in a session of its own: the
+# cipher text is written straight into the value the function returns, so
+# the backend's peak memory (VmHWM, in kB) rises by the value and its cipher
+# text, a third longer, and by little else: less than 2.5 times the value.
+# A copy of the cipher text on the way would take it past 3.5 times.
+hwm="SELECT substring(pg_read_file('/proc/self/status') from 'VmHWM:\s*(\d+)')"
+peak=$(psql -d postgres <<SQL
+$hwm;
+SELECT octet_length(vantok_encrypt(repeat('a', n), 37)) FROM generate_series(268435456, 268435456) AS n;
+$hwm;
+SQL
+)
+read -r -d '' hwm_before cipher_length hwm_after <<<"$peak" || true
+[ "$cipher_length" = 357913944 ] || fail "a value of 256 MiB gave a cipher text of $cipher_length bytes: $peak"
+(( (hwm_after - hwm_before) * 2 < 268435456 / 1024 * 5 )) ||
+    fail "enciphering a value of 256 MiB took the backend's peak memory from $hwm_before kB to $hwm_after kB"
+
+echo "PostgreSQL: 20,000 rows as the library gives them, in parallel workers too; encodings, errors and NULL as expected; long calls cancelled promptly; a long value enciphered without a copy"

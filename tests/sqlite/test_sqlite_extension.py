@@ -40,6 +40,10 @@ class Library:
 vantok = Library(os.environ["VANTOK_LIBRARY"])
 DETERMINISTIC, INNOCUOUS = 0x800, 0x200000
 
+# The SQLite library the sqlite3 module runs on, for the memory it counts.
+sqlite_library = ctypes.CDLL("libsqlite3.so.0")
+sqlite_library.sqlite3_memory_used.restype = ctypes.c_int64
+
 
 def connect():
     if not hasattr(sqlite3.Connection, "enable_load_extension"):
@@ -137,6 +141,51 @@ class SqliteExtension(unittest.TestCase):
                 with self.assertRaises(sqlite3.OperationalError) as caught:
                     self.con.execute(sql).fetchall()
                 self.assertIn(message, str(caught.exception))
+
+    def test_results_on_each_side_of_the_room_and_piece_sizes(self):
+        # A result of up to 4,095 bytes is written on the stack and copied by
+        # SQLite, a longer one into memory SQLite takes over; a text is
+        # enciphered 3 MiB at a time. Lengths on each side of both, and
+        # nothing at all, in every form.
+        rng = random.Random(3)
+        room, piece = 4096, 3 << 20
+        cipher_lengths = [room - 4, room, room + 4]
+        plain_lengths = [0, room - 1, room, room + 1, piece - 1, piece, piece + 1] + [n // 4 * 3 for n in cipher_lengths]
+        for length in plain_lengths:
+            text = "".join(rng.choice("abcdefghijklmnopqrstuvwxyz .,") for _ in range(length))
+            cipher = vantok.encrypt(text.encode(), 37).decode()
+            with self.subTest(length=length):
+                row = self.con.execute("SELECT vantok_encrypt(?1, 37), vantok_encrypt(?1, 37, 'CP949'), "
+                                       "vantok_encrypt(CAST(?1 AS BLOB), 37), vantok_decrypt(?2, 37), "
+                                       "vantok_decrypt(?2, 37, 'CP949'), vantok_decrypt(CAST(?2 AS BLOB), 37)",
+                                       (text, cipher)).fetchone()
+                self.assertEqual(row, (cipher, cipher, cipher, text, text, text.encode()))
+
+    def test_a_call_leaves_no_memory_behind(self):
+        # Whether it hands its result over or fails after taking room for it
+        # (a deciphered text holding a zero byte, or not UTF-8), short or long.
+        zero = b"AAAA" + vantok.encrypt(b"a" * 5000, 0)
+        not_utf8 = vantok.encrypt("한국어".encode("cp949") * 1000, 37)
+        calls = [("SELECT length(vantok_encrypt(?, 37, 'CP949'))", "한국어" * 2000),
+                 ("SELECT length(vantok_decrypt(?, 37, 'CP949'))", not_utf8.decode()),
+                 ("SELECT length(vantok_decrypt(?, 37))", vantok.encrypt(b"a" * 5000, 37).decode()),
+                 ("SELECT length(vantok_decrypt(?, 37))", vantok.encrypt(b"a" * 50, 37).decode()),
+                 ("SELECT length(vantok_decrypt(?, 0))", zero.decode()),
+                 ("SELECT length(vantok_decrypt(?, 0))", zero[:8].decode()),
+                 ("SELECT length(vantok_decrypt(?, 37))", not_utf8.decode())]
+
+        def call(sql, argument):
+            try:
+                self.con.execute(sql, (argument,)).fetchall()
+            except sqlite3.OperationalError:
+                pass
+        for sql, argument in calls:
+            with self.subTest(sql=sql, length=len(argument)):
+                call(sql, argument)  # SQLite's own first-call allocations
+                before = sqlite_library.sqlite3_memory_used()
+                for _ in range(10):
+                    call(sql, argument)
+                self.assertEqual(sqlite_library.sqlite3_memory_used(), before)
 
     def test_a_charset_must_encode_ascii_as_its_own_bytes(self):
         # Else a zero byte or line break could hide in a converted text: in

@@ -8,11 +8,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <vantok/core/base64.hpp>
 #include <vantok/core/batch_cipher.hpp>
 
 #include "loaded_library.hpp"
@@ -139,12 +141,34 @@ void DecryptPerCall(benchmark::State& state) {
     CountPlainBytes(state);
 }
 
+// One call per text, each result copied into one buffer one after another,
+// as a caller that keeps the results must (DecryptBatch writes them there
+// itself); the library's results hold no zero byte here, so their length
+// is the decoded length.
+void DecryptPerCallCopied(benchmark::State& state) {
+    const CipherProc decrypt = LoadedLibrary::Get().Decrypt;
+    const std::vector<std::string_view>& views = CipherTexts().views;
+    std::string out(vantok::DecryptedBatchSize(views), '\0');
+    for (auto _ : state) {
+        char* to = out.data();
+        for (std::string_view text : views) {
+            const std::size_t n = vantok::DecodedLength(text);
+            std::memcpy(to, decrypt(text.data(), Key), n);
+            to += n;
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    CountPlainBytes(state);
+}
+
 }  // namespace
 
 BENCHMARK(EncryptBatch)->Unit(benchmark::kMillisecond);
 BENCHMARK(EncryptPerCall)->Unit(benchmark::kMillisecond);
 BENCHMARK(DecryptBatch)->Unit(benchmark::kMillisecond);
 BENCHMARK(DecryptPerCall)->Unit(benchmark::kMillisecond);
+BENCHMARK(DecryptPerCallCopied)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     // Medians of five runs unless the command line says otherwise.

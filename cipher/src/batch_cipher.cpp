@@ -142,44 +142,45 @@ void Encrypt(std::span<const std::string_view> texts, Keys keys, std::span<char>
     EncryptInto(texts, keys, OneAfterAnother{output.data(), offsets});
 }
 
-// Decrypts the texts that are not malformed (`sizes` gives each one's plain
-// bytes, 0 for a malformed one). A single text's decipher chain already runs
-// in vector lanes, so each text goes straight to the kernel; the batch
-// saves the calls' own work.
-template <class Keys, class Results, class Sizes>
-void DecryptInto(std::span<const std::string_view> texts, Keys keys, Results results, Sizes sizes) {
+// Decrypts the texts, flags the malformed ones and returns how many there
+// are. Each text's result goes where `place(i, n)` says, asked in the
+// texts' order with its n plain bytes (0 for a malformed or empty text). A
+// text's length comes from its last group, read just before the kernel
+// reads the whole text, so each text is read from memory once, where a
+// pass for the lengths before the kernels' pass read every text of a large
+// batch from memory twice. A single text's decipher chain already runs in
+// vector lanes, so each text goes straight to the kernel.
+template <class Keys, class Place>
+std::size_t DecryptInto(std::span<const std::string_view> texts, Keys keys,
+                        std::span<std::uint8_t> malformed, Place place) {
+    if (malformed.size() < texts.size()) throw std::length_error("DecryptBatch: too few flags");
     const Kernels& kernels = ActiveKernels();
+    std::size_t malformedCount = 0;
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        const std::size_t n = sizes(i);
+        const bool refused = texts[i].size() % 4 != 0;
+        malformed[i] = refused;
+        malformedCount += refused;
+        const std::size_t n = refused ? 0 : DecodedLength(texts[i]);
+        char* const result = place(i, n);
         if (n == 0) continue;
         kernels.decrypt(texts[i].data(), texts[i].size() / 4, keys[i],
-                        reinterpret_cast<std::uint8_t*>(results[i]), n);
+                        reinterpret_cast<std::uint8_t*>(result), n);
     }
+    return malformedCount;
 }
 
-// Flags the malformed texts; returns how many there are.
-std::size_t FlagMalformed(std::span<const std::string_view> texts, std::span<std::uint8_t> malformed) {
-    if (malformed.size() < texts.size()) throw std::length_error("DecryptBatch: too few flags");
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        malformed[i] = texts[i].size() % 4 != 0;
-        count += malformed[i];
-    }
-    return count;
-}
-
+// Results one after another; a result that would not fit in `output` is
+// refused before anything is written for it or the texts after it.
 template <class Keys>
 std::size_t Decrypt(std::span<const std::string_view> texts, Keys keys, std::span<char> output,
                     std::span<std::size_t> offsets, std::span<std::uint8_t> malformed) {
     if (offsets.size() < texts.size() + 1) throw std::length_error("DecryptBatch: too few offsets");
-    const std::size_t malformedCount = FlagMalformed(texts, malformed);
     offsets[0] = 0;
-    for (std::size_t i = 0; i < texts.size(); ++i)
-        offsets[i + 1] = offsets[i] + (malformed[i] ? 0 : DecodedLength(texts[i]));
-    if (output.size() < offsets[texts.size()]) throw std::length_error("DecryptBatch: output too small");
-    DecryptInto(texts, keys, OneAfterAnother{output.data(), offsets},
-                [&](std::size_t i) { return offsets[i + 1] - offsets[i]; });
-    return malformedCount;
+    return DecryptInto(texts, keys, malformed, [&](std::size_t i, std::size_t n) {
+        offsets[i + 1] = offsets[i] + n;
+        if (output.size() < offsets[i + 1]) throw std::length_error("DecryptBatch: output too small");
+        return output.data() + offsets[i];
+    });
 }
 
 void CheckKeyCount(std::span<const std::string_view> texts, std::span<const std::uint16_t> keys) {
@@ -243,10 +244,8 @@ void EncryptBatch(std::span<const std::string_view> texts, std::uint16_t key,
 std::size_t DecryptBatch(std::span<const std::string_view> texts, std::uint16_t key,
                          std::span<char* const> results, std::span<std::uint8_t> malformed) {
     if (results.size() < texts.size()) throw std::length_error("DecryptBatch: too few results");
-    const std::size_t malformedCount = FlagMalformed(texts, malformed);
-    DecryptInto(texts, SameKey{key}, EachItsOwn{results},
-                [&](std::size_t i) { return malformed[i] ? 0 : DecodedLength(texts[i]); });
-    return malformedCount;
+    return DecryptInto(texts, SameKey{key}, malformed,
+                       [&](std::size_t i, std::size_t) { return results[i]; });
 }
 
 }  // namespace vantok

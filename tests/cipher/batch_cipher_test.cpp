@@ -210,5 +210,22 @@ TEST(Batch, EmptyBatchAndWrongSizesAreRefused) {
     EXPECT_THROW(DecryptBatch(ciphers, 1, small, threeOffsets, flags), std::length_error);
 }
 
+// DecryptBatch finds each result's place as it goes: an output a byte or
+// two short, where only the last result does not fit, is refused, and
+// nothing is written past its end.
+TEST(Batch, DecryptBatchWritesNothingPastTheOutput) {
+    const std::vector<std::string_view> ciphers = {"QUJD", "", "QUJDREVG", "QUI=", "QUJDRA=="};
+    const std::size_t needed = DecryptedBatchSize(ciphers);
+    ASSERT_EQ(needed, 15u);
+    std::vector<std::size_t> offsets(ciphers.size() + 1);
+    std::vector<std::uint8_t> flags(ciphers.size());
+    for (std::size_t shortBy : {1, 2}) {
+        std::string buffer(needed + 4, '#');
+        const std::span<char> output(buffer.data(), needed - shortBy);
+        EXPECT_THROW(DecryptBatch(ciphers, 1, output, offsets, flags), std::length_error) << shortBy;
+        EXPECT_EQ(buffer.substr(needed - shortBy), std::string(shortBy + 4, '#')) << shortBy;
+    }
+}
+
 }  // namespace
 }  // namespace vantok

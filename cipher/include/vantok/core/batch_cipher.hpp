@@ -67,7 +67,8 @@ std::size_t DecryptedBatchSize(std::span<const std::string_view> texts);
 // texts.size() entries. Returns the number of malformed texts. A result
 // may hold zero bytes (a wrong key, or a cipher text Encrypt did not make);
 // Decrypt's caller would see it end at the first. `output` must not overlap
-// the texts.
+// the texts. An output too small for the results throws std::length_error,
+// with the results before the first that does not fit already written.
 std::size_t DecryptBatch(std::span<const std::string_view> texts, std::uint16_t key,
                          std::span<char> output, std::span<std::size_t> offsets,
                          std::span<std::uint8_t> malformed);

@@ -3,16 +3,18 @@
 # process of its own, the two taking turns RUNS times (default 7) on one
 # processor, so that the machine's load falls on both alike. Prints, for each
 # text size, each build's median speed, its spread (lowest and highest run)
-# and the ratio of the medians.
-#   bench/decrypt_turns.sh DECRYPT_SPEED OLD/libVantok.so NEW/libVantok.so [RUNS]
+# and the ratio of the medians. Sizes given after RUNS replace
+# decrypt_speed's own.
+#   bench/decrypt_turns.sh DECRYPT_SPEED OLD/libVantok.so NEW/libVantok.so [RUNS [SIZE...]]
 set -euo pipefail
 speed=$1 old=$2 new=$3 runs=${4:-7}
+sizes=("${@:5}")
 cpu=${VANTOK_BENCH_CPU:-1}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 for ((run = 0; run < runs; ++run)); do
-    taskset -c "$cpu" "$speed" "$old" >>"$work/old"
-    taskset -c "$cpu" "$speed" "$new" >>"$work/new"
+    taskset -c "$cpu" "$speed" "$old" "${sizes[@]}" >>"$work/old"
+    taskset -c "$cpu" "$speed" "$new" "${sizes[@]}" >>"$work/new"
 done
 summary() {  # file: "size median low high" per size, in MB/s
     local size

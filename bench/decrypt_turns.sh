@@ -12,9 +12,13 @@ sizes=("${@:5}")
 cpu=${VANTOK_BENCH_CPU:-1}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# Both loaded from names of one length: the name's length moves the heap,
+# and a 16-byte text's speed was seen to change fourfold with its place.
+cp "$old" "$work/a.so"
+cp "$new" "$work/b.so"
 for ((run = 0; run < runs; ++run)); do
-    taskset -c "$cpu" "$speed" "$old" "${sizes[@]}" >>"$work/old"
-    taskset -c "$cpu" "$speed" "$new" "${sizes[@]}" >>"$work/new"
+    taskset -c "$cpu" "$speed" "$work/a.so" "${sizes[@]}" >>"$work/old"
+    taskset -c "$cpu" "$speed" "$work/b.so" "${sizes[@]}" >>"$work/new"
 done
 summary() {  # file: "size median low high" per size, in MB/s
     local size

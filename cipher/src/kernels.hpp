@@ -51,9 +51,10 @@ struct Kernels {
     // deciphers those bytes starting from register `key`, and writes the
     // first n of them to `plain`: 3 * groups - 2 <= n <= 3 * groups, the
     // count the last group's padding gives. The padding's own bytes are
-    // never written. `plain` must not overlap `text`.
-    void (*decrypt)(const char* text, std::size_t groups, std::uint16_t key, std::uint8_t* plain,
-                    std::size_t n);
+    // never written. `plain` must not overlap `text`. Returns the register
+    // after the n-th byte, from which a text's next groups go on.
+    std::uint16_t (*decrypt)(const char* text, std::size_t groups, std::uint16_t key,
+                             std::uint8_t* plain, std::size_t n);
 
     // Encrypts up to BatchLanes short texts side by side, as `encrypt` would
     // one at a time: each lane i < count writes its text's padded Base64
@@ -72,8 +73,8 @@ namespace scalar {
 // The other instruction sets use Encrypt and Decrypt for the ends of texts
 // too short for their vectors.
 std::uint16_t Encrypt(const std::uint8_t* plain, std::size_t n, std::uint16_t key, char* text);
-void Decrypt(const char* text, std::size_t groups, std::uint16_t key, std::uint8_t* plain,
-             std::size_t n);
+std::uint16_t Decrypt(const char* text, std::size_t groups, std::uint16_t key, std::uint8_t* plain,
+                      std::size_t n);
 void Encode(const std::uint8_t* bytes, std::size_t n, char* text);
 void DecodeGroups(const char* text, std::size_t groups, std::uint8_t* bytes);
 std::uint16_t Decipher(const std::uint8_t* cipher, std::size_t n, std::uint16_t key,

@@ -16,10 +16,7 @@ public:
     // Throws std::bad_alloc when the memory cannot be had; the buffer is then
     // empty and as usable as before.
     char* Fit(std::size_t bytes) {
-        constexpr std::size_t KeepAtMost = std::size_t{1} << 20;
-        const bool tooSmall = bytes > capacity_;
-        const bool wasteful = capacity_ > KeepAtMost && capacity_ / 4 > bytes;
-        if (tooSmall || wasteful) {
+        if (!Keeps(bytes)) {
             // Release before allocating, so that peaks do not add up.
             data_.reset();
             capacity_ = 0;
@@ -27,6 +24,18 @@ public:
             capacity_ = bytes;
         }
         return data_.get();
+    }
+
+    // Whether Fit(bytes) keeps the buffer as it is.
+    bool Keeps(std::size_t bytes) const {
+        constexpr std::size_t KeepAtMost = std::size_t{1} << 20;
+        const bool tooSmall = bytes > capacity_;
+        const bool wasteful = capacity_ > KeepAtMost && capacity_ / 4 > bytes;
+        return !tooSmall && !wasteful;
+    }
+
+    std::span<char> Contents() const {
+        return {data_.get(), capacity_};
     }
 
 private:
@@ -159,6 +168,18 @@ std::span<char> NextResultStorage(std::size_t size) {
     results->last = next;
     data[size] = '\0';
     return {data, size};
+}
+
+std::span<char> SpareResultStorage() {
+    const ThreadResults* results = current;
+    if (results == nullptr) return {};
+    const std::span<char> buffer = results->buffers[results->last ^ 1].Contents();
+    return buffer.empty() ? buffer : buffer.first(buffer.size() - 1);
+}
+
+bool KeepsSpareResultStorage(std::size_t size) {
+    const ThreadResults* results = current;
+    return results != nullptr && results->buffers[results->last ^ 1].Keeps(size + 1);
 }
 
 }  // namespace vantok

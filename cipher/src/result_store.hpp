@@ -20,6 +20,15 @@ namespace vantok {
 // usable as before.
 std::span<char> NextResultStorage(std::size_t size);
 
+// The storage the next NextResultStorage call starts from, as it is,
+// without taking it: room for a result of spare.size() characters (none
+// before the thread's first calls). What is written there stays when
+// NextResultStorage(size) follows and KeepsSpareResultStorage(size) is true,
+// so a result whose length is found only while it is written can be
+// written there first.
+std::span<char> SpareResultStorage();
+bool KeepsSpareResultStorage(std::size_t size);
+
 }  // namespace vantok
 
 #endif  // VANTOK_RESULT_STORE_HPP

@@ -5,17 +5,21 @@
 #include "dispatch.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
 #include <map>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <vantok/core/base64.hpp>
 #include <vantok/core/text_cipher.hpp>
+#include <vantok/exception.hpp>
 
 #include "byte_cipher.hpp"
 #include "test_bytes.hpp"
@@ -88,7 +92,9 @@ std::uint16_t RandomKey(std::mt19937& rng) {
 // the library's tables or register helpers: every character outside the
 // alphabet reads as 63, each group of four gives three bytes, and each byte
 // is XORed with the register's high byte before the register steps with it.
-std::string DecryptWrittenOut(const std::string& text, std::uint16_t key) {
+// `registers`, when given, gets the register after each byte.
+std::string DecryptWrittenOut(const std::string& text, std::uint16_t key,
+                              std::vector<std::uint16_t>* registers = nullptr) {
     const auto value = [](unsigned char c) -> unsigned {
         if (c >= 'A' && c <= 'Z') return c - 'A';
         if (c >= 'a' && c <= 'z') return c - 'a' + 26;
@@ -103,6 +109,7 @@ std::string DecryptWrittenOut(const std::string& text, std::uint16_t key) {
         for (const unsigned c : {bits >> 16, bits >> 8 & 0xff, bits & 0xff}) {
             plain += static_cast<char>(c ^ k >> 8);
             k = ((k + c) * 0x0691 + 0x0813) & 0xffff;
+            if (registers != nullptr) registers->push_back(static_cast<std::uint16_t>(k));
         }
     }
     return plain;
@@ -153,7 +160,9 @@ TEST_P(KernelPath, EncryptMatchesScalar) {
     }
 }
 
-// Every group count with each byte count its padding allows.
+// Every group count with each byte count its padding allows; the register
+// each returns, from which a longer text's next groups go on, is the one
+// after its n bytes.
 TEST_P(KernelPath, DecryptMatchesScalar) {
     for (std::size_t groups = 0; groups <= MaxLength / 4; ++groups) {
         for (std::size_t padding = 0; padding < 3 && padding <= 3 * groups; ++padding) {
@@ -165,10 +174,13 @@ TEST_P(KernelPath, DecryptMatchesScalar) {
 
             GuardedBuffer expected(rng, n), actual(rng, n);
             reference().decrypt(text.chars(), groups, key, expected.data(), n);
-            kernels().decrypt(text.chars(), groups, key, actual.data(), n);
+            const std::uint16_t after = kernels().decrypt(text.chars(), groups, key, actual.data(), n);
             ASSERT_EQ(actual.Contents(), expected.Contents())
                 << n << " bytes of \"" << chars << "\", key " << key;
             ASSERT_TRUE(actual.GuardsIntact()) << n << " bytes of " << groups << " groups";
+            std::vector<std::uint16_t> registers;
+            DecryptWrittenOut(chars, key, &registers);
+            ASSERT_EQ(after, n == 0 ? key : registers[n - 1]) << n << " bytes of " << groups << " groups";
         }
     }
 }
@@ -250,6 +262,102 @@ TEST_P(KernelPath, TextsMatchScalarPathAndRoundTrip) {
         EXPECT_EQ(std::string(DecryptText(junk.c_str(), key), DecodedLength(junk)),
                   expectedJunkPlain)
             << "text \"" << junk << '"';
+    }
+}
+
+// Long texts, whose length Decrypt finds a piece at a time as it deciphers
+// them: cut from one text of stray "=" and characters outside the alphabet,
+// with their zero byte near every multiple of 4 KiB up to 52 KiB, so that
+// texts end at and around every place a piece can end, some of them with
+// a last group that carries one or two bytes. Taken longer and
+// longer, then shorter and shorter, then a long one and shorter ones after
+// it, so that each result goes to storage too small for it, large enough,
+// or so large that it is given back. A length that is not a multiple of 4
+// is refused and leaves the previous result as it was.
+TEST_P(KernelPath, LongTextsMatchWrittenOut) {
+    ASSERT_TRUE(UsePath(GetParam()));
+    std::string text = CipherTextLike(rng, (4 << 20) + 8);
+    for (char& c : text) c = c == '\0' ? '=' : c;
+    std::vector<std::size_t> lengths;
+    for (std::size_t end = 4096; end <= 52 << 10; end += 4096) {
+        for (int offset : {-8, -4, -1, 0, 1, 4, 8}) lengths.push_back(end + offset);
+        // Two bytes in the last group at end - 4, one at end - 8 and end + 8,
+        // and at end itself one, two or three in turn.
+        text.replace(end - 4 - 1, 1, "=");
+        text.replace(end - 8 - 2, 2, "==");
+        text.replace(end + 8 - 2, 2, "=A");
+        if (end / 4096 % 3 == 0) text.replace(end - 1, 1, "=");
+        if (end / 4096 % 3 == 1) text.replace(end - 2, 2, "==");
+    }
+    const std::uint16_t key = RandomKey(rng);
+    const std::string expected = DecryptWrittenOut(text, key);
+    lengths.insert(lengths.end(), lengths.rbegin(), lengths.rend());
+    lengths.insert(lengths.end(), {4 << 20, 20480, 20480, 20480, 4 << 20, (4 << 20) + 2});
+    const char* previous = DecryptText("QUJD", key);
+    std::string previousCopy(previous, 3);
+    for (std::size_t length : lengths) {
+        const std::string cipherText = text.substr(0, length);
+        if (length % 4 != 0) {
+            EXPECT_THROW(DecryptText(cipherText.c_str(), key), Exception) << "length " << length;
+            ASSERT_EQ(std::string(previous, previousCopy.size()), previousCopy) << "length " << length;
+            continue;
+        }
+        const std::size_t size = DecodedLength(cipherText);
+        previous = DecryptText(cipherText.c_str(), key);
+        previousCopy.assign(previous, size);
+        ASSERT_EQ(previousCopy, expected.substr(0, size)) << "length " << length;
+        ASSERT_EQ(previous[size], '\0') << "length " << length;
+    }
+}
+
+// Readable memory that ends right after a text's terminating zero, followed
+// by a page that cannot be read.
+class TextBeforeUnreadablePage {
+public:
+    explicit TextBeforeUnreadablePage(const std::string& text) {
+        const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        readable_ = (text.size() + 1 + page - 1) / page * page;
+        size_ = readable_ + page;
+        void* mapped = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED) throw std::runtime_error("mmap failed");
+        base_ = static_cast<char*>(mapped);
+        if (mprotect(base_ + readable_, page, PROT_NONE) != 0) throw std::runtime_error("mprotect failed");
+        text_ = base_ + readable_ - (text.size() + 1);
+        std::copy(text.begin(), text.end(), text_);
+        text_[text.size()] = '\0';
+    }
+    ~TextBeforeUnreadablePage() {
+        munmap(base_, size_);
+    }
+    TextBeforeUnreadablePage(const TextBeforeUnreadablePage&) = delete;
+    TextBeforeUnreadablePage& operator=(const TextBeforeUnreadablePage&) = delete;
+
+    const char* text() const {
+        return text_;
+    }
+
+private:
+    char* base_;
+    std::size_t readable_, size_;
+    char* text_;
+};
+
+// Decrypt reads nothing past a text's terminating zero, whatever length the
+// text has around the places a piece can end.
+TEST_P(KernelPath, LongTextsEndingBeforeAnUnreadablePage) {
+    ASSERT_TRUE(UsePath(GetParam()));
+    std::string text = CipherTextLike(rng, (52 << 10) + 8);
+    for (char& c : text) c = c == '\0' ? '=' : c;
+    const std::uint16_t key = RandomKey(rng);
+    const std::string expected = DecryptWrittenOut(text, key);
+    for (std::size_t end = 4096; end <= 52 << 10; end += 4096) {
+        for (int offset : {-8, -4, 0, 4, 8}) {
+            const std::string cipherText = text.substr(0, end + offset);
+            const TextBeforeUnreadablePage placed(cipherText);
+            const std::size_t size = DecodedLength(cipherText);
+            ASSERT_EQ(std::string(DecryptText(placed.text(), key), size), expected.substr(0, size))
+                << "length " << cipherText.size();
+        }
     }
 }
 

@@ -174,8 +174,8 @@ struct Decipherer {
 // are wanted.
 constexpr std::size_t StepGroups = 16;
 
-void Decrypt(const char* text, std::size_t groups, std::uint16_t key, std::uint8_t* plain,
-             std::size_t n) {
+std::uint16_t Decrypt(const char* text, std::size_t groups, std::uint16_t key, std::uint8_t* plain,
+                      std::size_t n) {
     Decipherer decipherer(key);
     for (; groups > StepGroups;
          groups -= StepGroups, text += 4 * StepGroups, plain += 3 * StepGroups) {
@@ -189,7 +189,7 @@ void Decrypt(const char* text, std::size_t groups, std::uint16_t key, std::uint8
                         plain + 32);
         n -= 3 * StepGroups;
     }
-    scalar::Decrypt(text, groups, decipherer.Key(), plain, n);
+    return scalar::Decrypt(text, groups, decipherer.Key(), plain, n);
 }
 
 // The 32 lanes' registers in two vectors of 16, one step a byte of every

@@ -69,9 +69,9 @@ std::uint8_t DecipherByte(std::uint8_t c, std::uint16_t& key) {
     return static_cast<std::uint16_t>(k);
 }
 
-void Decrypt(const char* text, std::size_t groups, std::uint16_t key, std::uint8_t* plain,
-             std::size_t n) {
-    if (groups == 0) return;
+std::uint16_t Decrypt(const char* text, std::size_t groups, std::uint16_t key, std::uint8_t* plain,
+                      std::size_t n) {
+    if (groups == 0) return key;
     for (std::size_t g = 0; g + 1 < groups; ++g, text += 4, plain += 3) {
         const unsigned triple = DecodeGroup(text);
         plain[0] = DecipherByte(static_cast<std::uint8_t>(triple >> 16), key);
@@ -82,7 +82,7 @@ void Decrypt(const char* text, std::size_t groups, std::uint16_t key, std::uint8
     const std::uint8_t last[3] = {static_cast<std::uint8_t>(triple >> 16),
                                   static_cast<std::uint8_t>(triple >> 8),
                                   static_cast<std::uint8_t>(triple)};
-    Decipher(last, n - 3 * (groups - 1), key, plain);
+    return Decipher(last, n - 3 * (groups - 1), key, plain);
 }
 
 void Encode(const std::uint8_t* in, std::size_t n, char* out) {

@@ -4,6 +4,8 @@
 // stops.
 #include <gtest/gtest.h>
 #include <iconv.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -219,6 +221,78 @@ TEST(TableConversion, Utf8SequencesAsIconv) {
                 }
             }
         });
+    }
+}
+
+// A text placed at the very end of a readable page, the next page mapped
+// with no access, so that a conversion reading one byte past the text ends
+// the test.
+class PageEnd {
+public:
+    PageEnd() : size_(static_cast<std::size_t>(sysconf(_SC_PAGESIZE))) {
+        void* pages = mmap(nullptr, 2 * size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pages == MAP_FAILED) throw std::runtime_error("mmap failed");
+        pages_ = static_cast<char*>(pages);
+        if (mprotect(pages_ + size_, size_, PROT_NONE) != 0) throw std::runtime_error("mprotect failed");
+    }
+    ~PageEnd() { munmap(pages_, 2 * size_); }
+    PageEnd(const PageEnd&) = delete;
+    PageEnd& operator=(const PageEnd&) = delete;
+
+    std::string_view Place(std::string_view text) {
+        char* at = pages_ + size_ - text.size();
+        std::copy(text.begin(), text.end(), at);
+        return {at, text.size()};
+    }
+
+private:
+    std::size_t size_;
+    char* pages_;
+};
+
+// The conversion loops take the common characters a quick way, reading
+// their bytes before they know the character's length, and leave the
+// others to be decoded and encoded one at a time. Every kind of character,
+// ones taken the quick way and each kind that is left, is converted after
+// a few bytes of ASCII or Hangul and before the end of the text or more of
+// it, the text ending at the end of a page: each as iconv does, and with
+// nothing read past the text.
+TEST(TableConversion, EachKindOfCharacterNearTheEndOfAPageAsIconv) {
+    const std::string fromUtf8[] = {
+        Utf8(0xD55C),                // Hangul led by ED
+        Utf8(0xAC00),                // Hangul led by EA
+        Utf8(0xE9),                  // two bytes
+        Utf8(0x0800), Utf8(0xFFFF),  // three bytes, led by E0 and EF
+        Utf8(0x20AC), Utf8(0x0E01),  // not in code page 949 nor EUC-KR
+        Utf8(0x1F600),               // four bytes
+        Bytes({0x80}), Bytes({0xFF}), Bytes({0xC1, 0xBF}), Bytes({0xE0, 0x9F, 0xBF}),  // not UTF-8, overlong
+        Bytes({0xED, 0xA0, 0x80}), Bytes({0xED, 0xBF, 0xBF}),                          // surrogates
+        Bytes({0xC3}), Bytes({0xEA, 0xB0}), Bytes({0xEA, 0x41, 0x80}), Bytes({0xF0, 0x9F, 0x98}),  // cut short
+    };
+    const std::string fromSet[] = {
+        Bytes({0xB0, 0xA1}), Bytes({0x81, 0x41}), Bytes({0xC8, 0xFE}),  // pairs
+        Bytes({0xA2, 0xE8}), Bytes({0xB0, 0x20}), Bytes({0x80}), Bytes({0xFF}), Bytes({0xB0}),  // not characters, cut short
+        Bytes({0xC9, 0xA1}),  // user-defined in code page 949
+    };
+    const std::string utf8Befores[] = {"", "a", "ab", "abc", "abcde", Utf8(0xAC00), Utf8(0xD7A3) + "a", "a" + Utf8(0xD7A3)};
+    const std::string pair = Bytes({0xB0, 0xA1});
+    const std::string setBefores[] = {"", "a", "ab", "abc", "abcde", pair, pair + "a", "a" + pair};
+    const std::string afters[] = {"", "z", "yz", Utf8(0xD55C), "xyz" + Utf8(0xAC00)};
+    PageEnd page;
+    const auto each = [&](const auto& characters, const std::string& before, auto check) {
+        for (const std::string& character : characters) {
+            for (const std::string& after : afters) check(page.Place(before + character + after));
+        }
+    };
+    for (const std::string& before : utf8Befores) {
+        for (const char* to : {"CP949", "EUC-KR", "KOI8-R"}) {
+            ExpectAsIconv(to, "UTF-8", [&](auto check) { each(fromUtf8, before, check); });
+        }
+    }
+    for (const std::string& before : setBefores) {
+        for (const char* from : {"CP949", "EUC-KR", "KOI8-R"}) {
+            ExpectAsIconv("UTF-8", from, [&](auto check) { each(fromSet, before, check); });
+        }
     }
 }
 

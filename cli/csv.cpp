@@ -122,7 +122,7 @@ bool CsvReader::Next(std::string& record, std::string& lineBreak) {
         // line continues the record. At the end of the input the quote is
         // left unclosed, and the field is malformed.
         if (state != Quoted || !lines_.Next(line_, ended_)) {
-            lineBreak = "\n";
+            lineBreak.assign(1, '\n');  // not = "\n", which GCC 12 warns about wrongly (-Wrestrict)
             return true;
         }
         record += '\n';

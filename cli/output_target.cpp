@@ -142,7 +142,7 @@ OutputTarget ResolveOutputTarget(const std::string& name) {
             }
             const std::string link = ReadLink(path);
             if (parts.empty()) lastFromLink = true;
-            if (link.front() == '/') folder = "/";
+            if (link.front() == '/') folder.assign(1, '/');  // not = "/": a wrong -Wrestrict warning of GCC 12
             Prepend(parts, link);
             continue;
         }

@@ -99,7 +99,11 @@ std::string ProgressText(std::string_view unit, std::uint64_t records, std::uint
 void Progress::Draw(Clock::time_point now) {
     const double seconds = std::chrono::duration<double>(now - start_).count();
     // Back to the line's start, and erase what a longer line before left.
-    WriteError("\r" + ProgressText(unit_, records_, bytes_, seconds, total_) + "\x1b[K");
+    // Built by appending: "\r" + text draws a wrong -Wrestrict warning from GCC 12.
+    std::string line(1, '\r');
+    line += ProgressText(unit_, records_, bytes_, seconds, total_);
+    line += "\x1b[K";
+    WriteError(line);
     drawn_ = true;
     nextDraw_ = now + Redraw;
 }

@@ -18,6 +18,7 @@
 #include <vantok/core/batch_cipher.hpp>
 
 #include "loaded_library.hpp"
+#include "median_arguments.hpp"
 
 namespace {
 
@@ -171,14 +172,7 @@ BENCHMARK(DecryptPerCall)->Unit(benchmark::kMillisecond);
 BENCHMARK(DecryptPerCallCopied)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    // Medians of five runs unless the command line says otherwise.
-    std::vector<char*> args(argv, argv + argc);
-    char repetitions[] = "--benchmark_repetitions=5";
-    char aggregatesOnly[] = "--benchmark_report_aggregates_only=true";
-    args.insert(args.begin() + 1, {repetitions, aggregatesOnly});
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+    if (!InitializeWithMedians(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -23,6 +23,7 @@
 #include "dispatch.hpp"
 #include "key_register.hpp"
 #include "loaded_library.hpp"
+#include "median_arguments.hpp"
 #include "peak_memory.hpp"
 #include "plain_vantok.hpp"
 #include "summary_reporter.hpp"
@@ -266,15 +267,7 @@ void ReportMemory() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Medians of five runs unless the command line says otherwise.
-    std::vector<char*> args(argv, argv + argc);
-    char repetitions[] = "--benchmark_repetitions=5";
-    char aggregatesOnly[] = "--benchmark_report_aggregates_only=true";
-    char minTime[] = "--benchmark_min_time=0.2";
-    args.insert(args.begin() + 1, {repetitions, aggregatesOnly, minTime});
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+    if (!InitializeWithMedians(argc, argv, {"--benchmark_min_time=0.2"})) return 1;
 
     std::printf("Processor: %s; libVantok.so runs its %s path.\n", CpuName().c_str(),
                 vantok::KernelsOf(vantok::FastestPath()).name);

@@ -18,6 +18,7 @@
 
 #include "dispatch.hpp"
 #include "key_register.hpp"
+#include "median_arguments.hpp"
 
 namespace {
 
@@ -130,13 +131,7 @@ __attribute__((target("avx512f,avx512bw"))) void BareAllKeysAvx512(benchmark::St
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> args(argv, argv + argc);
-    char repetitions[] = "--benchmark_repetitions=5";
-    char aggregatesOnly[] = "--benchmark_report_aggregates_only=true";
-    args.insert(args.begin() + 1, {repetitions, aggregatesOnly});
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+    if (!InitializeWithMedians(argc, argv)) return 1;
 
     for (vantok::Path path : vantok::AllPaths) {
         if (!vantok::IsSupported(path)) continue;

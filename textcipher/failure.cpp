@@ -1,6 +1,5 @@
 #include "failure.hpp"
 
-#include <algorithm>
 #include <cstdio>
 
 #include <vantok/core/base64.hpp>
@@ -45,11 +44,16 @@ std::string ResultNotIn(std::string_view encoding) {
 
 std::string CharacterNotConverted(std::string_view text, std::size_t offset, bool incomplete,
                                   const std::string& from, const std::string& to) {
+    return CharacterNotConvertedAt(text.substr(offset), offset, incomplete, from, to);
+}
+
+std::string CharacterNotConvertedAt(std::string_view character, std::size_t offset, bool incomplete,
+                                    const std::string& from, const std::string& to) {
     // The character's length: known from its first byte in UTF-8, taken as
     // two bytes (a double-byte set's) otherwise.
     const bool utf8 = from == "UTF-8";
-    const std::size_t guess = utf8 ? Utf8LeadLength(static_cast<unsigned char>(text[offset])) : 2;
-    const std::string_view bytes = text.substr(offset, std::min(guess, text.size() - offset));
+    const std::size_t guess = utf8 ? Utf8LeadLength(static_cast<unsigned char>(character[0])) : 2;
+    const std::string_view bytes = character.substr(0, guess);
     std::string message = incomplete ? "incomplete character " : "character ";
     if (utf8 && IsUtf8(bytes)) message.append("\"").append(bytes).append("\" (bytes ").append(Hex(bytes)).append(")");
     else message.append("bytes ").append(Hex(bytes));

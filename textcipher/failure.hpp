@@ -44,6 +44,15 @@ std::string ResultNotIn(std::string_view encoding);
 std::string CharacterNotConverted(std::string_view text, std::size_t offset, bool incomplete,
                                   const std::string& from, const std::string& to);
 
+// The most bytes of a character CharacterNotConverted shows.
+inline constexpr std::size_t MaxCharacterLength = 4;
+
+// The same message from the text's bytes at the character, at least
+// MaxCharacterLength of them unless the text ends sooner, and the
+// character's offset in the text: for a text not held whole.
+std::string CharacterNotConvertedAt(std::string_view character, std::size_t offset, bool incomplete,
+                                    const std::string& from, const std::string& to);
+
 // A text to encipher does not convert to the cipher's charset, and a
 // deciphered one does not convert back: `why` is CharacterNotConverted's.
 Failure TextNotConverted(std::string why);

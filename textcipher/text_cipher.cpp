@@ -1,5 +1,6 @@
 #include "text_cipher.hpp"
 
+#include <cassert>
 #include <cstring>
 #include <new>
 #include <span>
@@ -37,6 +38,7 @@ CipherCharset::CipherCharset(const std::string& name, const std::string& textCha
 
 void CipherCharset::ReleaseLongScratch() {
     if (scratch_.capacity() > PieceSize) scratch_ = std::string();
+    if (convertedBack_.capacity() > PieceSize) convertedBack_ = std::string();
 }
 
 bool Job::Fail(Failure failure) {
@@ -66,6 +68,13 @@ void EncryptJob::StartEnciphering(std::string_view plain) {
     stage_ = Stage::Encipher;
 }
 
+void EncryptJob::EncipherAt(std::string_view bytes, std::size_t at) {
+    // Every piece but the last is a multiple of 3 bytes, so each one's
+    // Base64 text starts where the one before ended.
+    const std::span<char> text = cipherText_.subspan(at / 3 * 4, CipherTextLength(bytes.size()));
+    key_ = EncryptInto({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, key_, text, step_);
+}
+
 bool EncryptJob::Step() {
     switch (stage_) {
         case Stage::CheckZeroBytes:
@@ -80,22 +89,52 @@ bool EncryptJob::Step() {
                 charset_->ToCipher().Restart();
                 charset_->Scratch().clear();
                 done_ = 0;
-                stage_ = Stage::Convert;
+                stage_ = Stage::Count;
             }
             return true;
-        case Stage::Convert:
-            if (auto error = ConvertPiece(charset_->ToCipher(), text_, done_, charset_->Scratch())) {
+        case Stage::Count: {
+            // A text of one piece is converted once, and enciphered from
+            // its conversion.
+            std::string& converted = charset_->Scratch();
+            if (auto error = ConvertPiece(charset_->ToCipher(), text_, done_, converted)) {
                 return Fail(TextNotConverted(std::move(*error)));
             }
+            const bool single = text_.size() <= PieceSize;
+            if (!single) {
+                converted_ += converted.size();
+                converted.clear();
+            }
             if (done_ < text_.size()) return true;
-            StartEnciphering(charset_->Scratch());
+            if (single) {
+                StartEnciphering(converted);
+                return true;
+            }
+            cipherText_ = Allocate(CipherTextLength(converted_));
+            charset_->ToCipher().Restart();
+            done_ = 0;
+            converted_ = 0;
+            stage_ = Stage::ConvertAndEncipher;
             return true;
+        }
+        case Stage::ConvertAndEncipher: {
+            // The same pieces as counted; the bytes past the last multiple
+            // of 3 wait for the next piece's.
+            std::string& converted = charset_->Scratch();
+            if (auto error = ConvertPiece(charset_->ToCipher(), text_, done_, converted)) {
+                return Fail(TextNotConverted(std::move(*error)));
+            }
+            const bool last = done_ == text_.size();
+            const std::size_t n = last ? converted.size() : converted.size() / 3 * 3;
+            EncipherAt(std::string_view(converted).substr(0, n), converted_);
+            converted_ += n;
+            converted.erase(0, n);
+            if (!last) return true;
+            stage_ = Stage::Done;
+            return false;
+        }
         case Stage::Encipher: {
-            // Every piece but the last is a multiple of 3 bytes, so each
-            // one's Base64 text starts where the one before ended.
             const std::string_view piece = plain_.substr(done_, PieceSize);
-            const std::span<char> text = cipherText_.subspan(done_ / 3 * 4, CipherTextLength(piece.size()));
-            key_ = EncryptInto({reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()}, key_, text, step_);
+            EncipherAt(piece, done_);
             done_ += piece.size();
             if (done_ < plain_.size()) return true;
             stage_ = Stage::Done;
@@ -115,6 +154,73 @@ DecryptJob::~DecryptJob() {
     if (charset_ != nullptr) charset_->ReleaseLongScratch();
 }
 
+bool DecryptJob::ConvertNextPiece() {
+    // The deciphered bytes a character cut at the last piece's end left go
+    // first.
+    std::string& deciphered = charset_->Scratch();
+    std::string& converted = charset_->ConvertedBack();
+    const std::size_t kept = deciphered.size();
+    pieces_->Next(deciphered);
+    if (stage_ == Stage::Count && std::string_view(deciphered).find('\0', kept) != std::string_view::npos) {
+        return Fail(ZeroByteInResult());
+    }
+    const bool last = pieces_->Done();
+    if (unconverted_) {
+        // The rest is only looked through for a zero byte, which is told
+        // first; and for the unconverted character's bytes.
+        std::string& bytes = unconverted_->bytes;
+        bytes.append(deciphered, 0, MaxCharacterLength - bytes.size());
+        deciphered.clear();
+    } else if (const auto stop = charset_->FromCipher().ConvertPiece(deciphered, last, converted);
+               stop && (!stop->incomplete || last)) {
+        unconverted_ = Unconverted{done_ + stop->offset, stop->incomplete,
+                                   deciphered.substr(stop->offset, MaxCharacterLength)};
+        deciphered.clear();
+    } else {
+        const std::size_t used = stop ? stop->offset : deciphered.size();
+        deciphered.erase(0, used);
+        done_ += used;
+    }
+    if (stage_ == Stage::ConvertInto) {
+        assert(converted_ + converted.size() <= result_.size());
+        if (!converted.empty()) std::memcpy(result_.data() + converted_, converted.data(), converted.size());
+        converted_ += converted.size();
+        converted.clear();
+    } else if (!pieces_->Single()) {
+        converted_ += converted.size();
+        converted.clear();
+    }
+    if (!last) return true;
+    if (stage_ == Stage::Count) return Counted();
+    stage_ = Stage::Done;
+    return false;
+}
+
+bool DecryptJob::Counted() {
+    if (unconverted_) {
+        const CharsetConverter& back = charset_->FromCipher();
+        return Fail(ResultNotConverted(CharacterNotConvertedAt(unconverted_->bytes, unconverted_->offset,
+                                                               unconverted_->incomplete, back.From(), back.To())));
+    }
+    // A text of one piece was converted once, and is copied from its
+    // conversion.
+    if (pieces_->Single()) {
+        const std::string& converted = charset_->ConvertedBack();
+        const std::span<char> result = Allocate(converted.size());
+        if (!converted.empty()) std::memcpy(result.data(), converted.data(), converted.size());
+        stage_ = Stage::Done;
+        return false;
+    }
+    result_ = Allocate(converted_);
+    pieces_->Restart();
+    charset_->FromCipher().Restart();
+    charset_->Scratch().clear();
+    done_ = 0;
+    converted_ = 0;
+    stage_ = Stage::ConvertInto;
+    return true;
+}
+
 bool DecryptJob::Step() {
     switch (stage_) {
         case Stage::Decipher: {
@@ -124,13 +230,15 @@ bool DecryptJob::Step() {
             } catch (const Exception&) {
                 return Fail(IncorrectFormat());
             }
-            std::span<char> plain;
             if (form_ == Form::Text && charset_ != nullptr) {
-                charset_->Scratch().resize(size);
-                plain = charset_->Scratch();
-            } else {
-                plain = Allocate(size);
+                pieces_.emplace(cipherText_, size, static_cast<std::uint16_t>(key_), step_);
+                charset_->FromCipher().Restart();
+                charset_->Scratch().clear();
+                charset_->ConvertedBack().clear();
+                stage_ = Stage::Count;
+                return true;
             }
+            const std::span<char> plain = Allocate(size);
             DecryptInto(cipherText_, static_cast<std::uint16_t>(key_), BytesOf(plain), step_);
             plain_ = {plain.data(), plain.size()};
             stage_ = form_ == Form::Bytes ? Stage::Done : Stage::CheckZeroBytes;
@@ -141,25 +249,11 @@ bool DecryptJob::Step() {
                 return Fail(ZeroByteInResult());
             }
             if (done_ < plain_.size()) return true;
-            stage_ = charset_ == nullptr ? Stage::Done : Stage::Convert;
-            if (stage_ == Stage::Done) return false;
-            charset_->FromCipher().Restart();
-            done_ = 0;
-            return true;
-        case Stage::Convert: {
-            if (auto error = ConvertPiece(charset_->FromCipher(), plain_, done_, converted_)) {
-                return Fail(ResultNotConverted(*error));
-            }
-            if (done_ < plain_.size()) return true;
-            // The deciphered bytes' room goes before the result's is taken.
-            plain_ = {};
-            charset_->ReleaseLongScratch();
-            const std::span<char> result = Allocate(converted_.size());
-            if (!converted_.empty()) std::memcpy(result.data(), converted_.data(), converted_.size());
-            converted_ = std::string();
             stage_ = Stage::Done;
             return false;
-        }
+        case Stage::Count:
+        case Stage::ConvertInto:
+            return ConvertNextPiece();
         case Stage::Done:
             break;
     }

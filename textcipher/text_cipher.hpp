@@ -18,6 +18,7 @@
 
 #include "charset_converter.hpp"
 #include "failure.hpp"
+#include "text_pieces.hpp"
 
 namespace vantok::text {
 
@@ -43,17 +44,20 @@ public:
     CharsetConverter& ToCipher() { return toCipher_; }
     CharsetConverter& FromCipher() { return fromCipher_; }
 
-    // The text in this set on its way through a job: converted before it is
-    // enciphered, or deciphered before it is converted back. Kept from job
-    // to job, so that a table of short texts converts without allocating
-    // for each; ReleaseLongScratch gives back the room of a long one.
+    // The text in this set on its way through a job, a piece of a long one
+    // at a time: converted before it is enciphered, or deciphered before it
+    // is converted back; and the text converted back. Kept from job to job,
+    // so that a table of short texts converts without allocating for each;
+    // ReleaseLongScratch gives back the room of a long one.
     std::string& Scratch() { return scratch_; }
+    std::string& ConvertedBack() { return convertedBack_; }
     void ReleaseLongScratch();
 
 private:
     CharsetConverter toCipher_;
     CharsetConverter fromCipher_;
     std::string scratch_;
+    std::string convertedBack_;
 };
 
 // Room for a job's result, which the caller allocates where the result is
@@ -107,7 +111,10 @@ private:
 };
 
 // Encrypt's work: the zero-byte check, the conversion and the enciphering,
-// each a piece at a time.
+// each a piece at a time. A text longer than a piece is converted twice:
+// once to learn its length, then again a piece at a time, each converted
+// piece enciphered straight into the result, so that its conversion is
+// never held whole.
 class EncryptJob : public Job {
 public:
     EncryptJob(std::string_view text, std::int32_t key, CipherCharset* charset, ResultRoom& room,
@@ -116,8 +123,11 @@ public:
     bool Step() override;
 
 private:
-    enum class Stage { CheckZeroBytes, Convert, Encipher, Done };
+    enum class Stage { CheckZeroBytes, Count, ConvertAndEncipher, Encipher, Done };
     void StartEnciphering(std::string_view plain);
+    // Enciphers `bytes`, the plain text's from byte `at` on (a multiple of
+    // 3), into the cipher text.
+    void EncipherAt(std::string_view bytes, std::size_t at);
 
     std::string_view text_;
     std::uint16_t key_;  // the register after the bytes enciphered so far
@@ -125,6 +135,7 @@ private:
     KeyStep step_;
     Stage stage_ = Stage::CheckZeroBytes;
     std::size_t done_ = 0;  // bytes of the stage's input done
+    std::size_t converted_ = 0;  // bytes of a long text's conversion counted, or enciphered
     std::string_view plain_;  // the bytes enciphered: the text, or its conversion
     std::span<char> cipherText_;
 };
@@ -135,10 +146,14 @@ enum class Form {
     Text,   // a text: no zero byte, and converted back from `charset` when there is one
 };
 
-// Decrypt's work: the deciphering in one step, as it runs at several GB/s,
-// straight into the result's room unless there is a charset to convert back
-// from; then, for a text, the zero-byte check and the conversion back, a
-// piece at a time, and the converted text copied into its room.
+// Decrypt's work. Without a charset to convert back from: the deciphering in
+// one step, as it runs at several GB/s, straight into the result's room;
+// then, for a text, the zero-byte check a piece at a time. With one: the
+// deciphering, the zero-byte check and the conversion back a piece at a
+// time, only counting the converted bytes when there is more than one
+// piece; then, for more than one, all three again with each converted
+// piece written into the result's room, so that neither the deciphered nor
+// the converted text is held whole.
 class DecryptJob : public Job {
 public:
     DecryptJob(std::string_view cipherText, std::int32_t key, Form form, CipherCharset* charset,
@@ -147,7 +162,18 @@ public:
     bool Step() override;
 
 private:
-    enum class Stage { Decipher, CheckZeroBytes, Convert, Done };
+    enum class Stage { Decipher, CheckZeroBytes, Count, ConvertInto, Done };
+    // Where the deciphered text first did not convert back, and its bytes
+    // there, up to MaxCharacterLength of them.
+    struct Unconverted {
+        std::size_t offset;
+        bool incomplete;
+        std::string bytes;
+    };
+    // One piece of Count or ConvertInto.
+    bool ConvertNextPiece();
+    // Count's end: the failure, or the result's room.
+    bool Counted();
 
     std::string_view cipherText_;
     std::int32_t key_;
@@ -155,9 +181,12 @@ private:
     CipherCharset* charset_;
     KeyStep step_;
     Stage stage_ = Stage::Decipher;
-    std::size_t done_ = 0;  // bytes of the deciphered text done
-    std::string_view plain_;  // the deciphered bytes: the result, or the charset's scratch
-    std::string converted_;
+    std::size_t done_ = 0;  // bytes of the deciphered text checked, or converted back
+    std::string_view plain_;  // the deciphered bytes, without a charset
+    std::optional<DecipheredPieces> pieces_;  // with one
+    std::optional<Unconverted> unconverted_;
+    std::size_t converted_ = 0;  // bytes of the converted text counted, or written
+    std::span<char> result_;
 };
 
 // Writes the cipher text of `text` under `key`, converted to `charset` first

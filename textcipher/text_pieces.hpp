@@ -1,13 +1,17 @@
 // The text cipher's work on a long text a piece at a time, so that a job
-// can stop between pieces: looking for a zero byte and converting between
-// character sets. A piece is a few milliseconds' work at most.
+// can stop between pieces and need not hold a long text's every form at
+// once: looking for a zero byte, converting between character sets and
+// deciphering. A piece is a few milliseconds' work at most.
 #ifndef VANTOK_TEXT_PIECES_HPP
 #define VANTOK_TEXT_PIECES_HPP
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include <vantok/core/key_step.hpp>
 
 #include "charset_converter.hpp"
 
@@ -28,6 +32,34 @@ bool PieceHasZeroByte(std::string_view text, std::size_t& done);
 // a byte counted from its start (CharacterNotConverted).
 std::optional<std::string> ConvertPiece(CharsetConverter& converter, std::string_view text, std::size_t& done,
                                         std::string& out);
+
+// A cipher text deciphered a piece of PieceSize bytes at a time, each
+// piece's bytes appended to a string the caller keeps, so that a long
+// text's deciphered bytes are not all held at once.
+class DecipheredPieces {
+public:
+    // `size` is PlainTextLength(cipherText).
+    DecipheredPieces(std::string_view cipherText, std::size_t size, std::uint16_t key, KeyStep step);
+
+    // Whether the bytes are one piece.
+    bool Single() const { return size_ <= PieceSize; }
+    // Whether every piece has been deciphered.
+    bool Done() const { return done_ == size_; }
+
+    // Appends the next piece's bytes to `out`.
+    void Next(std::string& out);
+    // Starts again from the first piece.
+    void Restart();
+
+private:
+    std::string_view cipherText_;
+    std::size_t size_;
+    std::uint16_t key_;
+    KeyStep step_;
+    std::size_t done_ = 0;
+    std::uint16_t register_;  // the key register at the next piece
+    std::string reenciphered_;
+};
 
 }  // namespace vantok::text
 

@@ -303,21 +303,36 @@ read -r -d '' rss_before rss_after answer <<<"$session" || true
 (( rss_after - rss_before < 50000 )) ||
     fail "the backend's memory grew from $rss_before kB to $rss_after kB over six stopped calls"
 
-# One value of 256 MiB, made for the call in a session of its own: the
-# cipher text is written straight into the value the function returns, so
-# the backend's peak memory (VmHWM, in kB) rises by the value and its cipher
-# text, a third longer, and by little else: less than 2.5 times the value.
-# A copy of the cipher text on the way would take it past 3.5 times.
+# One value of 256 MiB, made for each call in a session of its own: the
+# result is written straight into the value the function returns, and a
+# converted or deciphered text only a piece at a time, so the backend's peak
+# memory (VmHWM, in kB) rises by the value and its result, a third longer at
+# most, and by little else: less than 2.5 times the value. A copy of the
+# result on the way, or a whole converted or deciphered text, would take it
+# past 3.3 times; a Korean text converted whole, past 2.5. The cipher text
+# to decrypt is written to a file in the server's folder first, and read
+# from there in the call's session: read from a table, it would pass
+# through the server's shared buffers, which count in the backend's memory.
+data_directory=$(psql -d postgres -c "SHOW data_directory")
+psql -d postgres -c "COPY (SELECT vantok_encrypt(repeat('a', 268435456), 37)) TO '$data_directory/big_cipher'"
 hwm="SELECT substring(pg_read_file('/proc/self/status') from 'VmHWM:\s*(\d+)')"
-peak=$(psql -d postgres <<SQL
+value="generate_series(268435456, 268435456) AS n"
+while IFS='|' read -r form call length; do
+    peak=$(psql -d postgres <<SQL
 $hwm;
-SELECT octet_length(vantok_encrypt(repeat('a', n), 37)) FROM generate_series(268435456, 268435456) AS n;
+$call;
 $hwm;
 SQL
 )
-read -r -d '' hwm_before cipher_length hwm_after <<<"$peak" || true
-[ "$cipher_length" = 357913944 ] || fail "a value of 256 MiB gave a cipher text of $cipher_length bytes: $peak"
-(( (hwm_after - hwm_before) * 2 < 268435456 / 1024 * 5 )) ||
-    fail "enciphering a value of 256 MiB took the backend's peak memory from $hwm_before kB to $hwm_after kB"
+    read -r -d '' hwm_before result_length hwm_after <<<"$peak" || true
+    [ "$result_length" = "$length" ] || fail "$form of a value of 256 MiB gave $result_length bytes, not $length: $peak"
+    (( (hwm_after - hwm_before) * 2 < 268435456 / 1024 * 5 )) ||
+        fail "$form of a value of 256 MiB took the backend's peak memory from $hwm_before kB to $hwm_after kB"
+done <<CALLS
+encrypt|SELECT octet_length(vantok_encrypt(repeat('a', n), 37)) FROM $value|357913944
+encrypt CP949, ASCII text|SELECT octet_length(vantok_encrypt(repeat('a', n), 37, 'CP949')) FROM $value|357913944
+encrypt CP949, Korean text|SELECT octet_length(vantok_encrypt(repeat('한', n / 3), 37, 'CP949')) FROM $value|238609296
+decrypt CP949|SELECT octet_length(vantok_decrypt(pg_read_file('big_cipher', 0, 357913944), 37, 'CP949'))|268435456
+CALLS
 
-echo "PostgreSQL: 20,000 rows as the library gives them, in parallel workers too; encodings, errors and NULL as expected; long calls cancelled promptly; a long value enciphered without a copy"
+echo "PostgreSQL: 20,000 rows as the library gives them, in parallel workers too; encodings, errors and NULL as expected; long calls cancelled promptly; a long value enciphered and deciphered without a copy"

@@ -161,6 +161,31 @@ class SqliteExtension(unittest.TestCase):
                                        (text, cipher)).fetchone()
                 self.assertEqual(row, (cipher, cipher, cipher, text, text, text.encode()))
 
+    def test_korean_text_across_pieces(self):
+        # A long text with a charset is converted and enciphered, or
+        # deciphered and converted, 3 MiB at a time: characters cut at a
+        # piece's end, in the text's UTF-8 and in its CP949 bytes, must come
+        # out as if the text were taken whole, and a character CP949 lacks
+        # is reported at its place in the whole text (counted from 1).
+        piece = 3 << 20
+        for ascii_before in range(6):
+            for pieces in (1, 2):
+                text = "a" * ascii_before + "한국어 글자" * ((pieces * piece) // 14 + 2)
+                cp949 = text.encode("cp949")
+                cipher = vantok.encrypt(cp949, 37).decode()
+                with self.subTest(ascii_before=ascii_before, pieces=pieces):
+                    row = self.con.execute("SELECT vantok_encrypt(?1, 37, 'CP949'), vantok_decrypt(?2, 37, 'CP949')",
+                                           (text, cipher)).fetchone()
+                    self.assertTrue(row[0] == cipher, "encrypted text differs")
+                    self.assertTrue(row[1] == text, "decrypted text differs")
+        for at in (piece - 3, piece - 1, piece, piece + 1):
+            text = "a" * at + "😀" + "한" * 100
+            with self.subTest(emoji_at=at):
+                with self.assertRaises(sqlite3.OperationalError) as caught:
+                    self.con.execute("SELECT vantok_encrypt(?, 37, 'CP949')", (text,)).fetchall()
+                self.assertIn(f'character "😀" (bytes F0 9F 98 80) at byte {at + 1} cannot be converted from UTF-8 to CP949',
+                              str(caught.exception))
+
     def test_a_call_leaves_no_memory_behind(self):
         # Whether it hands its result over or fails after taking room for it
         # (a deciphered text holding a zero byte, or not UTF-8), short or long.

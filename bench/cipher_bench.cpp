@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -26,6 +25,7 @@
 #include "median_arguments.hpp"
 #include "peak_memory.hpp"
 #include "plain_vantok.hpp"
+#include "random_text.hpp"
 #include "summary_reporter.hpp"
 
 namespace {
@@ -38,14 +38,6 @@ using vantok::test::LoadedLibrary;
 constexpr std::int32_t Key = 37;
 const std::vector<std::size_t> Sizes = {16, 72, 4 << 10, 1 << 20, 64 << 20};
 constexpr const char* Library = "libVantok.so";
-
-std::string PlainText(std::size_t length) {
-    std::mt19937 rng(static_cast<unsigned>(length));
-    std::uniform_int_distribution<int> byte(1, 255);
-    std::string text(length, '\0');
-    for (char& c : text) c = static_cast<char>(byte(rng));
-    return text;
-}
 
 std::size_t SizeOf(const benchmark::State& state) {
     return static_cast<std::size_t>(state.range(0));

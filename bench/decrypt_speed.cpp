@@ -1,32 +1,26 @@
 // Decrypt through the libVantok.so named on the command line, loaded with
 // dlopen as callers load it, on texts of 16 B, 72 B, 4 KiB, 1 MiB and 64 MiB.
-// Sizes given after the file name replace those. Prints one line per size: the size and the plain-text bytes per second
-// (as cipher_bench counts them) of the fastest of a few rounds. Run by
+// Sizes given after the file name replace those. Prints one line per size:
+// the size and the plain-text bytes per second (as cipher_bench counts
+// them) of the fastest of a few rounds. Run by
 // decrypt_turns.sh, which compares two builds of the library in separate
 // processes taking turns.
 #include <dlfcn.h>
 #include <time.h>
 
 #include <cstdio>
-#include <random>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include <vantok/vantok.h>
 
+#include "random_text.hpp"
+
 namespace {
 
 constexpr std::int32_t Key = 37;
 constexpr std::size_t Sizes[] = {16, 72, 4 << 10, 1 << 20, 64 << 20};
-
-std::string PlainText(std::size_t length) {
-    std::mt19937 rng(static_cast<unsigned>(length));
-    std::uniform_int_distribution<int> byte(1, 255);
-    std::string text(length, '\0');
-    for (char& c : text) c = static_cast<char>(byte(rng));
-    return text;
-}
 
 // The processor time this thread has used, in seconds: on a shared machine
 // the time other processes take from it does not count against the calls.

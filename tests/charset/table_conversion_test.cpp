@@ -274,7 +274,7 @@ TEST(TableConversion, EachKindOfCharacterNearTheEndOfAPageAsIconv) {
         Bytes({0xA2, 0xE8}), Bytes({0xB0, 0x20}), Bytes({0x80}), Bytes({0xFF}), Bytes({0xB0}),  // not characters, cut short
         Bytes({0xC9, 0xA1}),  // user-defined in code page 949
     };
-    const std::string utf8Befores[] = {"", "a", "ab", "abc", "abcde", Utf8(0xAC00), Utf8(0xD7A3) + "a", "a" + Utf8(0xD7A3)};
+    const std::string utf8Befores[] = {"", "a", "ab", "abc", "abcde", Utf8(0xAC00), Utf8(0xD7A3) + "a", std::string("a").append(Utf8(0xD7A3))};
     const std::string pair = Bytes({0xB0, 0xA1});
     const std::string setBefores[] = {"", "a", "ab", "abc", "abcde", pair, pair + "a", "a" + pair};
     const std::string afters[] = {"", "z", "yz", Utf8(0xD55C), "xyz" + Utf8(0xAC00)};

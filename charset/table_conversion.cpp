@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ascii_run.hpp"
+#include "utf8_to_table_vector.hpp"
 
 namespace {
 
@@ -32,9 +33,11 @@ inline std::size_t PutWord(std::uint32_t word, unsigned char*& d) {
 // which it is once a character. `d` has room for 3 bytes an input byte and
 // 8 more: no character of these sets is more than 3 times as long in
 // another, as their tables hold no character past U+FFFF, and a character
-// is written 4 bytes at a time.
+// is written 4 bytes at a time. From UTF-8, `pass`, when there is one,
+// takes what it can before each character the loop converts itself.
 template <bool FromUtf8, bool ToUtf8>
-Converted Convert(const CodePage& from, const CodePage& to, const unsigned char* s, std::size_t n, unsigned char* d) {
+Converted Convert(const CodePage& from, const CodePage& to, const unsigned char* s, std::size_t n, unsigned char* d,
+                  Utf8ToTablePass pass) {
     unsigned char* const begin = d;
     const auto stop = [&](std::size_t at, bool incomplete) {
         return Converted{static_cast<std::size_t>(d - begin), CharsetConverter::Stop{at, incomplete}};
@@ -43,6 +46,14 @@ Converted Convert(const CodePage& from, const CodePage& to, const unsigned char*
     const CodePage::Words words = FromUtf8 ? to.Tables() : from.Tables();
     std::size_t i = 0;
     while (i < n) {
+        if constexpr (FromUtf8 && !ToUtf8) {
+            if (pass) {
+                const Utf8PassDone done = pass(words.encoder, s + i, n - i, d);
+                i += done.read;
+                d += done.written;
+                if (i == n) break;
+            }
+        }
         if (s[i] < 0x80) {
             // One ASCII byte between two other characters, most often a
             // space between words, is copied without looking for a run.
@@ -93,30 +104,35 @@ Converted Convert(const CodePage& from, const CodePage& to, const unsigned char*
     return Converted{static_cast<std::size_t>(d - begin), std::nullopt};
 }
 
-Converted ConvertInto(const CodePage& from, const CodePage& to, std::string_view text, unsigned char* d) {
+Converted ConvertInto(const CodePage& from, const CodePage& to, std::string_view text, unsigned char* d,
+                      bool vectorPass = true) {
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
-    if (from.IsUtf8()) return to.IsUtf8() ? Convert<true, true>(from, to, s, n, d) : Convert<true, false>(from, to, s, n, d);
-    return to.IsUtf8() ? Convert<false, true>(from, to, s, n, d) : Convert<false, false>(from, to, s, n, d);
+    if (from.IsUtf8()) {
+        if (to.IsUtf8()) return Convert<true, true>(from, to, s, n, d, nullptr);
+        return Convert<true, false>(from, to, s, n, d, vectorPass ? Utf8ToTableVectorPass() : nullptr);
+    }
+    return to.IsUtf8() ? Convert<false, true>(from, to, s, n, d, nullptr) : Convert<false, false>(from, to, s, n, d, nullptr);
 }
 
 }  // namespace
 
 std::optional<CharsetConverter::Stop> ConvertByTables(const CodePage& from, const CodePage& to,
-                                                      std::string_view text, std::string& out) {
+                                                      std::string_view text, std::string& out, bool vectorPass) {
     // A short text, a record of the tool's, goes through a buffer on the
     // stack: making `out` longer and then shorter again would cost more
     // than converting it.
     constexpr std::size_t Short = 1024;
     if (text.size() <= Short) {
         unsigned char buffer[3 * Short + 8];
-        const Converted converted = ConvertInto(from, to, text, buffer);
+        const Converted converted = ConvertInto(from, to, text, buffer, vectorPass);
         out.append(reinterpret_cast<const char*>(buffer), converted.written);
         return converted.stop;
     }
     const std::size_t start = out.size();
     out.resize(start + 3 * text.size() + 8);
-    const Converted converted = ConvertInto(from, to, text, reinterpret_cast<unsigned char*>(out.data() + start));
+    const Converted converted =
+        ConvertInto(from, to, text, reinterpret_cast<unsigned char*>(out.data() + start), vectorPass);
     out.resize(start + converted.written);
     return converted.stop;
 }

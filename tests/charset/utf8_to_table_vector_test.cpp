@@ -1,0 +1,225 @@
+// The vector pass from UTF-8 into a code page (utf8_to_table_vector.hpp)
+// against the conversion loop alone: random texts that mix every kind of
+// sequence the pass takes and every kind it leaves to the loop, at every
+// place of a 64-byte block and cut short at every length around one, give
+// the same bytes and the same stops, one text at a time and many texts of
+// one buffer at once, with nothing read past the last text.
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "code_page.hpp"
+#include "table_conversion.hpp"
+#include "utf8_to_table_vector.hpp"
+
+namespace {
+
+using Stop = CharsetConverter::Stop;
+
+std::string Utf8(char32_t code) {
+    std::string bytes;
+    if (code < 0x80) {
+        bytes += static_cast<char>(code);
+    } else if (code < 0x800) {
+        bytes += static_cast<char>(0xC0 | code >> 6);
+        bytes += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        bytes += static_cast<char>(0xE0 | code >> 12);
+        bytes += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+        bytes += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        bytes += static_cast<char>(0xF0 | code >> 18);
+        bytes += static_cast<char>(0x80 | (code >> 12 & 0x3F));
+        bytes += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+        bytes += static_cast<char>(0x80 | (code & 0x3F));
+    }
+    return bytes;
+}
+
+std::string Hex(std::string_view bytes) {
+    std::string hex;
+    for (const unsigned char c : bytes) {
+        constexpr char Digits[] = "0123456789ABCDEF";
+        hex += Digits[c >> 4];
+        hex += Digits[c & 15];
+        hex += ' ';
+    }
+    return hex;
+}
+
+// What a conversion gave, as text for a failure message.
+std::string Shown(const std::string& out, const std::optional<Stop>& stop) {
+    std::string shown = Hex(out);
+    if (stop) shown += "stop at " + std::to_string(stop->offset) + (stop->incomplete ? " (incomplete)" : "");
+    return shown;
+}
+
+// Random UTF-8 texts made of pieces of each kind, mostly the kinds the pass
+// takes so that the others fall at every place of a block.
+class PieceMaker {
+public:
+    explicit PieceMaker(std::uint32_t seed) : random_(seed) {}
+
+    std::string Text(std::size_t about) {
+        std::string text;
+        while (text.size() < about) text += Piece();
+        // Cut short now and then, maybe inside a character.
+        if (Below(4) == 0) text.resize(Below(static_cast<int>(text.size()) + 1));
+        return text;
+    }
+
+    int Below(int n) { return static_cast<int>(random_() % static_cast<unsigned>(n)); }
+
+private:
+    std::string Piece() {
+        switch (Below(24)) {
+        case 0: return Utf8(0x80 + Below(0x780));                                    // two bytes
+        case 1: return Utf8(0x800 + Below(0x800));                                   // led by E0
+        case 2: return Utf8(0xD000 + Below(0x800));                                  // led by ED
+        case 3: return {static_cast<char>(0xE0), static_cast<char>(0x80 + Below(0x20)), '\x80'};  // overlong
+        case 4: return {static_cast<char>(0xED), static_cast<char>(0xA0 + Below(0x20)), '\x80'};  // surrogate
+        case 5: return Utf8(0x10000 + Below(0x100000));                              // four bytes
+        case 6: return std::string(1, static_cast<char>(0x80 + Below(0x80)));       // a lone high byte
+        case 7: return Utf8(0xAC00 + Below(11172)).substr(0, 1 + Below(2));          // cut short
+        case 8: return Utf8(0x1000 + Below(0xF000 - 0x1000));                        // any three bytes, many not in the set
+        case 9: return Utf8(0x20AC);                                                 // not in EUC-KR nor KOI8-R
+        case 10: case 11: case 12: case 13: {
+            std::string ascii;
+            for (int i = Below(3) == 0 ? Below(70) : Below(4); i >= 0; --i) ascii += static_cast<char>(0x20 + Below(95));
+            return ascii;
+        }
+        default: return Utf8(0xAC00 + Below(11172));  // Hangul
+        }
+    }
+
+    std::mt19937 random_;
+};
+
+// Room for a text at the very end of a readable page, the next page mapped
+// with no access, so that reading past the text ends the test.
+class PageEnd {
+public:
+    PageEnd() : size_(static_cast<std::size_t>(sysconf(_SC_PAGESIZE))) {
+        void* pages = mmap(nullptr, 2 * size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pages == MAP_FAILED) throw std::runtime_error("mmap failed");
+        pages_ = static_cast<char*>(pages);
+        if (mprotect(pages_ + size_, size_, PROT_NONE) != 0) throw std::runtime_error("mprotect failed");
+    }
+    ~PageEnd() { munmap(pages_, 2 * size_); }
+    PageEnd(const PageEnd&) = delete;
+    PageEnd& operator=(const PageEnd&) = delete;
+
+    // Where text ends at the page's end; up to a page.
+    char* EndingWith(std::size_t size) { return pages_ + size_ - size; }
+
+private:
+    std::size_t size_;
+    char* pages_;
+};
+
+const char* const Sets[] = {"CP949", "EUC-KR", "KOI8-R", "CP1252"};
+
+class Utf8ToTableVector : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!Utf8ToTableVectorPass()) GTEST_SKIP() << "this processor has no vector pass";
+    }
+};
+
+// One text at a time, with the pass and by the loop alone.
+TEST_F(Utf8ToTableVector, EachTextAsTheLoopAlone) {
+    const auto utf8 = CodePage::Find("UTF-8");
+    PieceMaker maker(2212);
+    PageEnd page;
+    for (const char* name : Sets) {
+        const auto set = CodePage::Find(name);
+        ASSERT_TRUE(set) << name;
+        int differences = 0;
+        for (int i = 0; i < 20000 && differences < 5; ++i) {
+            // Lengths around one and two blocks, and longer than the
+            // buffer on the stack.
+            const std::size_t about = i % 50 == 0 ? 1100 : static_cast<std::size_t>(maker.Below(140));
+            const std::string text = maker.Text(about);
+            char* at = page.EndingWith(text.size());
+            std::copy(text.begin(), text.end(), at);
+            const std::string_view placed(at, text.size());
+            std::string vector = "kept", loop = "kept";
+            const auto vectorStop = ConvertByTables(*utf8, *set, placed, vector, true);
+            const auto loopStop = ConvertByTables(*utf8, *set, placed, loop, false);
+            const std::string shownVector = Shown(vector, vectorStop), shownLoop = Shown(loop, loopStop);
+            if (shownVector == shownLoop) continue;
+            ++differences;
+            ADD_FAILURE() << name << ", " << Hex(text) << ": " << shownVector << ", the loop alone: " << shownLoop;
+        }
+        EXPECT_EQ(differences, 0) << name;
+    }
+}
+
+// Many texts at once, cut from one buffer as the tool's records are (a
+// line break or a few bytes between them, none, or far apart), and texts
+// apart from the others (empty ones without a buffer), each as the loop
+// converts it alone; the last text ends at the end of a page.
+TEST_F(Utf8ToTableVector, EachTextOfABatchAsTheLoopAlone) {
+    const auto utf8 = CodePage::Find("UTF-8");
+    PieceMaker maker(1213);
+    PageEnd page;
+    for (const char* name : Sets) {
+        const auto set = CodePage::Find(name);
+        CharsetConverter converter(name, "UTF-8");
+        for (int batch = 0; batch < 1500; ++batch) {
+            std::string buffer;
+            std::vector<std::pair<std::size_t, std::size_t>> places;
+            const int count = 1 + maker.Below(40);
+            for (int i = 0; i < count; ++i) {
+                const std::string text = maker.Text(static_cast<std::size_t>(maker.Below(4) == 0 ? maker.Below(200) : maker.Below(30)));
+                places.emplace_back(buffer.size(), text.size());
+                buffer += text;
+                // What lies between: a line break, CR LF, nothing, a
+                // high byte, a continuation byte, or many bytes.
+                switch (maker.Below(8)) {
+                case 0: buffer += "\r\n"; break;
+                case 1: break;
+                case 2: buffer += '\x80'; break;
+                case 3: buffer += std::string(static_cast<std::size_t>(10 + maker.Below(60)), '\xEA'); break;
+                default: buffer += '\n'; break;
+                }
+            }
+            char* at = page.EndingWith(buffer.size());
+            std::copy(buffer.begin(), buffer.end(), at);
+            std::vector<std::string_view> views;
+            for (const auto& [start, size] : places) views.emplace_back(at + start, size);
+            // Now and then a text refused before, as the tool leaves it.
+            if (maker.Below(3) == 0) views[static_cast<std::size_t>(maker.Below(count))] = {};
+            std::string out = "kept";
+            std::vector<std::size_t> ends;
+            std::vector<std::pair<std::size_t, Stop>> stops;
+            converter.ConvertEach(views, out, ends, stops);
+            std::string expected = "kept";
+            std::vector<std::size_t> expectedEnds;
+            std::string expectedStops, actualStops;
+            for (std::size_t i = 0; i < views.size(); ++i) {
+                const std::size_t start = expected.size();
+                if (const auto stop = ConvertByTables(*utf8, *set, views[i], expected, false)) {
+                    expected.resize(start);
+                    expectedStops += std::to_string(i) + ": " + Shown("", stop) + "; ";
+                }
+                expectedEnds.push_back(expected.size());
+            }
+            for (const auto& [i, stop] : stops) actualStops += std::to_string(i) + ": " + Shown("", stop) + "; ";
+            ASSERT_EQ(Hex(out), Hex(expected)) << name << ", " << Hex(buffer.substr(0, buffer.size()));
+            ASSERT_EQ(ends, expectedEnds) << name << ", " << Hex(buffer);
+            ASSERT_EQ(actualStops, expectedStops) << name << ", " << Hex(buffer);
+        }
+    }
+}
+
+}  // namespace

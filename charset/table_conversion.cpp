@@ -152,7 +152,17 @@ void ConvertEachByTables(const CodePage& from, const CodePage& to, std::span<con
     stops.clear();
     const std::size_t start = out.size();
     std::size_t at = 0;
+    // From UTF-8, the vector pass takes the texts it can, the lines of a
+    // buffer many at a time, and the loop each text it leaves.
+    const Utf8ToTableEachPass pass = from.IsUtf8() && !to.IsUtf8() ? Utf8ToTableVectorEachPass() : nullptr;
     for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (pass) {
+            const Utf8EachDone done = pass(to.Tables().encoder, texts.data() + i, texts.size() - i, room + at,
+                                           ends.data() + i, start + at);
+            i += done.texts;
+            at += done.written;
+            if (i == texts.size()) break;
+        }
         const Converted converted = ConvertInto(from, to, texts[i], room + at);
         if (converted.stop) stops.emplace_back(i, *converted.stop);
         else at += converted.written;

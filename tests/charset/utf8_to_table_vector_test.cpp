@@ -8,6 +8,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -74,6 +75,18 @@ public:
         while (text.size() < about) text += Piece();
         // Cut short now and then, maybe inside a character.
         if (Below(4) == 0) text.resize(Below(static_cast<int>(text.size()) + 1));
+        return text;
+    }
+
+    // Only what the pass takes, Hangul and ASCII, but for the tail of a
+    // character first now and then and a character cut short at the end:
+    // texts the pass reads whole, and where texts meet, characters no text
+    // holds whole.
+    std::string CleanText(std::size_t about) {
+        std::string text;
+        if (Below(4) == 0) text = Utf8(0xAC00 + Below(11172)).substr(1 + Below(2));
+        while (text.size() < about) text += Below(2) ? Utf8(0xAC00 + Below(11172)) : std::string(1, static_cast<char>(0x20 + Below(95)));
+        if (Below(4) == 0) text.resize(text.size() - std::min<std::size_t>(text.size(), 1 + Below(2)));
         return text;
     }
 
@@ -180,7 +193,8 @@ TEST_F(Utf8ToTableVector, EachTextOfABatchAsTheLoopAlone) {
             std::vector<std::pair<std::size_t, std::size_t>> places;
             const int count = 1 + maker.Below(40);
             for (int i = 0; i < count; ++i) {
-                const std::string text = maker.Text(static_cast<std::size_t>(maker.Below(4) == 0 ? maker.Below(200) : maker.Below(30)));
+                const std::size_t about = static_cast<std::size_t>(maker.Below(4) == 0 ? maker.Below(200) : maker.Below(30));
+                const std::string text = maker.Below(2) ? maker.Text(about) : maker.CleanText(about);
                 places.emplace_back(buffer.size(), text.size());
                 buffer += text;
                 // What lies between: a line break, CR LF, nothing, a

@@ -10,6 +10,7 @@
 #include "charset_name.hpp"
 #include "code_page.hpp"
 #include "utf8.hpp"
+#include "utf8_check_vector.hpp"
 
 namespace {
 
@@ -36,6 +37,16 @@ std::optional<std::size_t> FirstInvalidFrom(std::string_view text, std::size_t f
         i += length;
     }
     return std::nullopt;
+}
+
+// The first sequence that is not well-formed, where a block check found
+// the block at `block` at fault: from a character's start before it, since
+// the fault may lie in the last character of the block before.
+std::optional<std::size_t> FirstInvalidAround(std::string_view text, std::size_t block) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    std::size_t from = block >= 4 ? block - 4 : 0;
+    while (from > 0 && (s[from] & 0xC0) == 0x80) --from;
+    return FirstInvalidFrom(text, from);
 }
 
 #if defined(__x86_64__)
@@ -107,13 +118,7 @@ __attribute__((target("ssse3"))) std::optional<std::size_t> FirstInvalidUtf8Ssse
     const std::size_t n = text.size();
     __m128i previous = _mm_setzero_si128();
     __m128i previousIncomplete = _mm_setzero_si128();
-    // From a character's start before the block at `block`, since a fault
-    // found there may lie in the last character of the block before.
-    const auto exactly = [&](std::size_t block) {
-        std::size_t from = block >= 4 ? block - 4 : 0;
-        while (from > 0 && (s[from] & 0xC0) == 0x80) --from;
-        return FirstInvalidFrom(text, from);
-    };
+    const auto exactly = [&](std::size_t block) { return FirstInvalidAround(text, block); };
     std::size_t i = 0;
     for (; i + 16 <= n; i += 16) {
         const __m128i input = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
@@ -136,6 +141,11 @@ bool HasSsse3() {
 #endif
 
 std::optional<std::size_t> FirstInvalidUtf8(std::string_view text) {
+    // 64 bytes at a time where the processor can.
+    if (const Utf8BlockCheck check = Utf8VectorBlockCheck()) {
+        if (const auto block = check(text)) return FirstInvalidAround(text, *block);
+        return std::nullopt;
+    }
 #if defined(__x86_64__)
     if (HasSsse3()) return FirstInvalidUtf8Ssse3(text);
 #endif

@@ -1,0 +1,134 @@
+#include "utf8_check_vector.hpp"
+
+#include <cstdint>
+
+#if defined(__x86_64__)
+// GCC 12's AVX-512 headers make their "undefined" vectors by initialising
+// a variable from itself, which its uninitialised-value warnings then
+// report inside the headers (GCC bug 105593): silenced for the header
+// alone.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <immintrin.h>
+#pragma GCC diagnostic pop
+#endif
+
+namespace {
+
+#if defined(__x86_64__)
+#define CHECK_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi,bmi2")))
+
+// The faults two bytes can show, as text_check.cpp's SSSE3 check names
+// them.
+enum : std::uint8_t { TooShort = 1 << 0, TooLong = 1 << 1, Overlong3 = 1 << 2, TooLarge = 1 << 3,
+                      Surrogate = 1 << 4, Overlong2 = 1 << 5, TooLarge1000 = 1 << 6, Overlong4 = 1 << 6,
+                      TwoContinuations = 1 << 7, Carry = TooShort | TooLong | TwoContinuations };
+
+// A table of 16 bytes, in each 128-bit lane, for the per-lane byte shuffle.
+template <typename... Bytes>
+CHECK_TARGET inline __m512i Table(Bytes... b) {
+    return _mm512_broadcast_i32x4(_mm_setr_epi8(static_cast<char>(b)...));
+}
+
+// The indices that make byte j of a permute of `input` and then
+// `previous` byte j - `back` of the 128 bytes `previous` then `input`.
+CHECK_TARGET __m512i Back(int back) {
+    alignas(64) std::uint8_t index[64];
+    for (int j = 0; j < 64; ++j) index[j] = static_cast<std::uint8_t>(j >= back ? j - back : 128 + j - back);
+    return _mm512_load_si512(index);
+}
+
+// The most each byte of a block may be lest a character go on past the
+// block: its last three bytes.
+CHECK_TARGET __m512i LastMost() {
+    alignas(64) std::uint8_t most[64];
+    for (int j = 0; j < 64; ++j) most[j] = 0xFF;
+    most[61] = 0xEF;
+    most[62] = 0xDF;
+    most[63] = 0xBF;
+    return _mm512_load_si512(most);
+}
+
+// Whether the 64 bytes of `input` are at fault, after `previous`, the block
+// before them, and with `previousIncomplete` nonzero when that block ended
+// inside a character; both are then made this block's. `lastMost` is
+// LastMost(), `back1` to `back3` Back(1) to Back(3).
+CHECK_TARGET inline bool BlockFault(__m512i input, __m512i& previous, __m512i& previousIncomplete, __m512i lastMost,
+                                    __m512i back1, __m512i back2, __m512i back3) {
+    __m512i error;
+    if (_mm512_movepi8_mask(input) == 0) {
+        // ASCII: at fault only when the block before ends inside a character.
+        error = previousIncomplete;
+    } else {
+        // By the high nibble of the first byte of a pair.
+        const __m512i firstHigh = Table(TooLong, TooLong, TooLong, TooLong, TooLong, TooLong, TooLong, TooLong,
+                                        TwoContinuations, TwoContinuations, TwoContinuations, TwoContinuations,
+                                        TooShort | Overlong2, TooShort, TooShort | Overlong3 | Surrogate,
+                                        TooShort | TooLarge | TooLarge1000 | Overlong4);
+        // By its low nibble.
+        constexpr int Large = Carry | TooLarge | TooLarge1000;
+        const __m512i firstLow = Table(Carry | Overlong3 | Overlong2 | Overlong4, Carry | Overlong2, Carry, Carry,
+                                       Carry | TooLarge, Large, Large, Large, Large, Large, Large, Large, Large,
+                                       Large | Surrogate, Large, Large);
+        // By the high nibble of the second byte.
+        constexpr int C80 = TooLong | Overlong2 | TwoContinuations | Overlong3 | TooLarge1000 | Overlong4;
+        constexpr int C90 = TooLong | Overlong2 | TwoContinuations | Overlong3 | TooLarge;
+        constexpr int CA0 = TooLong | Overlong2 | TwoContinuations | Surrogate | TooLarge;
+        const __m512i secondHigh = Table(TooShort, TooShort, TooShort, TooShort, TooShort, TooShort, TooShort,
+                                         TooShort, C80, C90, CA0, CA0, TooShort, TooShort, TooShort, TooShort);
+        const __m512i nibble = _mm512_set1_epi8(0x0F);
+        const __m512i previous1 = _mm512_permutex2var_epi8(input, back1, previous);
+        const __m512i special = _mm512_and_si512(
+            _mm512_and_si512(_mm512_shuffle_epi8(firstHigh, _mm512_and_si512(_mm512_srli_epi16(previous1, 4), nibble)),
+                             _mm512_shuffle_epi8(firstLow, _mm512_and_si512(previous1, nibble))),
+            _mm512_shuffle_epi8(secondHigh, _mm512_and_si512(_mm512_srli_epi16(input, 4), nibble)));
+        // A byte two after a three- or four-byte lead, or three after a
+        // four-byte one, must be a continuation byte.
+        const __m512i third = _mm512_subs_epu8(_mm512_permutex2var_epi8(input, back2, previous),
+                                               _mm512_set1_epi8(static_cast<char>(0xE0 - 0x80)));
+        const __m512i fourth = _mm512_subs_epu8(_mm512_permutex2var_epi8(input, back3, previous),
+                                                _mm512_set1_epi8(static_cast<char>(0xF0 - 0x80)));
+        const __m512i mustContinue = _mm512_and_si512(_mm512_or_si512(third, fourth), _mm512_set1_epi8(static_cast<char>(0x80)));
+        error = _mm512_xor_si512(mustContinue, special);
+    }
+    previousIncomplete = _mm512_subs_epu8(input, lastMost);
+    previous = input;
+    return _mm512_test_epi8_mask(error, error) != 0;
+}
+
+CHECK_TARGET std::optional<std::size_t> FaultyBlockAvx512(std::string_view text) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    const __m512i lastMost = LastMost(), back1 = Back(1), back2 = Back(2), back3 = Back(3);
+    __m512i previous = _mm512_setzero_si512();
+    __m512i previousIncomplete = _mm512_setzero_si512();
+    std::size_t i = 0;
+    for (; i + 64 <= n; i += 64) {
+        const __m512i input = _mm512_loadu_si512(s + i);
+        if (BlockFault(input, previous, previousIncomplete, lastMost, back1, back2, back3)) return i;
+    }
+    // The last bytes, with zero bytes after them (masked: none read past
+    // the text): a character they end inside is cut short by the first
+    // zero byte.
+    const __m512i input = _mm512_maskz_loadu_epi8(_bzhi_u64(~0ULL, static_cast<unsigned>(n - i)), s + i);
+    if (BlockFault(input, previous, previousIncomplete, lastMost, back1, back2, back3)) return i;
+    return std::nullopt;
+}
+#undef CHECK_TARGET
+
+bool HasAvx512Vbmi() {
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                            __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("bmi2");
+    return has;
+}
+#endif
+
+}  // namespace
+
+Utf8BlockCheck Utf8VectorBlockCheck() {
+#if defined(__x86_64__)
+    if (HasAvx512Vbmi()) return &FaultyBlockAvx512;
+#endif
+    return nullptr;
+}

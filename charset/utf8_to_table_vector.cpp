@@ -166,53 +166,54 @@ bool Follows(std::string_view text, std::string_view next) {
     return start > end && start - end <= MostApart;
 }
 
-// The blocks run over the texts one after the other in memory, from the
-// first, each block's bytes those of the texts within it.
+// The texts are taken one by one into the block, from the first; a text
+// that reaches past the block has the block converted first, the texts
+// that end in it recorded, and the next block starting where it stopped.
 VECTOR_PASS_TARGET Utf8EachDone Utf8ToTableEachAvx512(const std::uint32_t* encoder, const std::string_view* texts,
                                                       std::size_t count, unsigned char* d, std::size_t* ends,
                                                       std::size_t base) {
-    std::size_t k = 0;  // the first text not yet converted whole
-    std::size_t w = 0;
-    std::size_t whole = 0;  // the bytes written for the texts before k
     if (count == 0) return {0, 0};
+    std::size_t w = 0;
+    std::size_t whole = 0;  // the bytes written for the texts recorded
+    std::size_t waiting = 0;  // the first text that ends in the block, not yet recorded
     std::uintptr_t b = Address(texts[0].data());
-    for (;;) {
-        // The bytes of the texts from k on that the block holds, up to the
-        // end of the one after which no text follows.
-        std::uint64_t present = 0;
-        std::size_t length = 64;
-        std::size_t last = k;
-        for (;;) {
-            const std::uintptr_t start = Address(texts[last].data());
-            const std::uintptr_t from = start > b ? start - b : 0;
-            const std::uintptr_t to = start + texts[last].size() - b;
-            if (to >= 64) {
-                present |= ~Low(from);
-                break;
-            }
-            present |= Low(to) & ~Low(from);
-            if (last + 1 == count || !Follows(texts[last], texts[last + 1])) {
-                length = to;
-                break;
-            }
-            ++last;
-            if (Address(texts[last].data()) - b >= 64) break;
-        }
-        const auto* p = reinterpret_cast<const unsigned char*>(b);
+    std::uint64_t present = 0;
+    // Converts the block up to `length` and records the texts from
+    // `waiting` to `k`, which end in it; false when one of them holds a
+    // fault, which ends the pass there.
+    BlockDone done;
+    const auto convert = [&](std::size_t length, std::size_t k) VECTOR_PASS_TARGET {
         // Masked: nothing past or between the texts is read.
-        const BlockDone done = ConvertBlock(encoder, _mm512_maskz_loadu_epi8(present, p), present, length, d + w);
-        for (; k <= last; ++k) {
-            const std::uintptr_t to = Address(texts[k].data()) + texts[k].size() - b;
-            if (to > done.taken) break;
+        done = ConvertBlock(encoder, _mm512_maskz_loadu_epi8(present, reinterpret_cast<const unsigned char*>(b)),
+                            present, length, d + w);
+        for (; waiting < k; ++waiting) {
+            const std::uintptr_t to = Address(texts[waiting].data()) + texts[waiting].size() - b;
+            if (to > done.taken) return false;
             whole = w + static_cast<std::size_t>(_mm_popcnt_u64(done.kept & Low(to)));
-            ends[k] = base + whole;
+            ends[waiting] = base + whole;
         }
         w += done.written;
-        if (k == count || (k == last + 1 && !Follows(texts[last], texts[k]))) break;
-        if (done.taken < length && !done.cut) break;
-        b += done.taken;
+        return true;
+    };
+    for (std::size_t k = 0;;) {
+        const std::uintptr_t start = Address(texts[k].data());
+        const std::uintptr_t end = start + texts[k].size();
+        while (end - b > 64) {
+            present |= ~Low(start > b ? start - b : 0);
+            if (!convert(64, k)) return {waiting, whole};
+            // Only a lead byte in the last two places may yet be a
+            // character the pass takes, from the next block.
+            if (done.taken < 64 && !done.cut) return {k, whole};
+            b += done.taken;
+            present = 0;
+        }
+        present |= Low(end - b) & ~Low(start > b ? start - b : 0);
+        ++k;
+        if (k == count || !Follows(texts[k - 1], texts[k])) {
+            convert(end - b, k);
+            return {waiting, whole};
+        }
     }
-    return {k, whole};
 }
 #undef VECTOR_PASS_TARGET
 

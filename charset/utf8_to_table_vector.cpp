@@ -5,11 +5,15 @@
 // a variable from itself, which its uninitialised-value warnings then
 // report inside the headers (GCC bug 105593), as in the cipher's AVX-512
 // files: silenced for the header alone.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
 #pragma GCC diagnostic pop
+#else
+#include <immintrin.h>
+#endif
 #endif
 
 namespace {
@@ -69,7 +73,7 @@ VECTOR_PASS_TARGET inline BlockDone ConvertBlock(const std::uint32_t* encoder, _
                                 (lead & ~(continuation >> 1 & continuation >> 2)) | overlong;
     std::size_t taken = fault ? _tzcnt_u64(fault) : 64;
     if (taken > length) taken = length;
-    const bool cut = taken >= 62 && (lead >> taken & 1);
+    const bool cut = taken >= 62 && taken < 64 && (lead >> taken & 1);
     std::uint64_t leads = lead & Low(taken);
     if (leads == 0) {
         const std::uint64_t kept = present & Low(taken);

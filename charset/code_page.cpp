@@ -243,6 +243,10 @@ void CodePage::BuildUtf8() {
     for (int b = 0; b < 256; ++b) utf8Bytes_[b] = word(bytes_[b]);
     utf8Pairs_.resize(pairs_.size());
     for (std::size_t i = 0; i < pairs_.size(); ++i) utf8Pairs_[i] = word(pairs_[i]);
+    highBytesLead_ = !pairs_.empty();
+    for (int b = 0x80; b < 256; ++b) {
+        if (bytes_[b] != LeadByte && bytes_[b] != NoCharacter) highBytesLead_ = false;
+    }
 }
 
 int CodePage::EncodeAstral(char32_t code, unsigned char* out) const {

@@ -2,6 +2,7 @@
 
 #include "ascii_run.hpp"
 #include "code_page.hpp"
+#include "pair_check.hpp"
 
 std::optional<SequenceCheck> SequenceCheck::For(const std::string& charset) {
     auto page = CodePage::Find(charset);
@@ -13,6 +14,10 @@ std::optional<std::size_t> SequenceCheck::FirstInvalid(std::string_view text) co
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
     std::size_t i = 0;
+    if (page_->HighBytesLead()) {
+        static const PairCheckPass pass = ChoosePairCheck();
+        if (pass) i = pass(page_->Tables().utf8Pairs, s, n);
+    }
     while (i < n) {
         i += AsciiRun(s + i, n - i);
         while (i < n && s[i] >= 0x80) {

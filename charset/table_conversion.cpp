@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ascii_run.hpp"
+#include "code_page_to_utf8.hpp"
 
 namespace {
 
@@ -42,6 +43,10 @@ Converted Convert(const CodePage& from, const CodePage& to, const unsigned char*
     // The tables of the side read by word.
     const CodePage::Words words = FromUtf8 ? to.Tables() : from.Tables();
     std::size_t i = 0;
+    if constexpr (!FromUtf8 && ToUtf8) {
+        static const PairsToUtf8Pass pass = ChoosePairsToUtf8();
+        if (pass && from.HighBytesLead()) i = pass(words.utf8Pairs, s, n, d);
+    }
     while (i < n) {
         if (s[i] < 0x80) {
             // One ASCII byte between two other characters, most often a

@@ -1,0 +1,22 @@
+// The check of a text in code page 949 or EUC-KR (sequence_check.hpp) a
+// block of 64 bytes at a time with AVX-512: ASCII blocks passed over at
+// once, the pairs of the others found by vector and looked up 16 at a
+// time. It goes as far as the text is plainly valid; the check's own loop
+// goes on from there and finds where and why it stops.
+#ifndef CHARSET_PAIR_CHECK_HPP
+#define CHARSET_PAIR_CHECK_HPP
+
+#include <cstddef>
+#include <cstdint>
+
+// How many bytes at the start of the `n` at `s`, in a set whose high bytes
+// lead pairs (CodePage::HighBytesLead), whose pairs' words are `utf8Pairs`
+// (0 for a pair that is no character), are whole valid characters, up to
+// the first block that holds a pair that is none or that the text ends
+// inside. Reads nothing past the text's end.
+using PairCheckPass = std::size_t (*)(const std::uint32_t* utf8Pairs, const unsigned char* s, std::size_t n);
+
+// The pass, where the processor has AVX-512 with VBMI2; else null.
+PairCheckPass ChoosePairCheck();
+
+#endif  // CHARSET_PAIR_CHECK_HPP

@@ -1,8 +1,6 @@
 #include "pair_check.hpp"
 
 #if defined(__x86_64__)
-#include <immintrin.h>
-
 #include "pair_vectors.hpp"
 
 namespace {

@@ -6,7 +6,19 @@
 #ifndef CHARSET_PAIR_VECTORS_HPP
 #define CHARSET_PAIR_VECTORS_HPP
 
+// GCC 12's AVX-512 headers make their "undefined" vectors by initialising a
+// variable from itself, which its own warnings then report inside the
+// headers at every use (GCC bug 105593): silenced for the header alone, as
+// the cipher's AVX-512 files do.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
+#pragma GCC diagnostic pop
+#else
+#include <immintrin.h>
+#endif
 
 #include <array>
 #include <cstddef>
@@ -42,13 +54,20 @@ struct PairBlock {
     // that byte is all the block has.
     bool EndAtCharacter() {
         leads = PairLeads(high);
-        if ((leads >> (size - 1) & 1) == 0) return true;
+        if (!EndsInPair()) return true;
         if (size == 1) return false;
+        DropLast();
+        return true;
+    }
+
+    bool EndsInPair() const { return (leads >> (size - 1) & 1) != 0; }
+
+    // Leaves the last byte to the next block.
+    void DropLast() {
         --size;
         in >>= 1;
         high &= in;
         leads &= in;
-        return true;
     }
 
     std::size_t size;

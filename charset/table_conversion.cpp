@@ -141,7 +141,19 @@ void ConvertEachByTables(const CodePage& from, const CodePage& to, std::span<con
     stops.clear();
     const std::size_t start = out.size();
     std::size_t at = 0;
+    static const PairTextsToUtf8Pass textsPass = ChoosePairTextsToUtf8();
+    const bool pairsToUtf8 = textsPass && from.HighBytesLead() && to.IsUtf8();
     for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (pairsToUtf8) {
+            // Texts one after another a block at a time; the text it stops
+            // before, one at a time below.
+            const std::size_t done = textsPass(from.Tables().utf8Pairs, texts.subspan(i), room + at, ends.data() + i);
+            const std::size_t written = done > 0 ? ends[i + done - 1] : 0;
+            for (std::size_t k = i; k < i + done; ++k) ends[k] += start + at;
+            at += written;
+            i += done;
+            if (i == texts.size()) break;
+        }
         const Converted converted = ConvertInto(from, to, texts[i], room + at);
         if (converted.stop) stops.emplace_back(i, *converted.stop);
         else at += converted.written;

@@ -91,28 +91,24 @@ PAIR_VECTORS_TARGET std::size_t PairTextsToUtf8Avx512(const std::uint32_t* utf8P
     while (p < n) {
         while (next < count && startOf(next) == p) ends[next++ - 1] = static_cast<std::size_t>(d - out);
         PairBlock block(base + p, n - p);
-        // The texts that start inside the block, and whether one starts
-        // right after it.
-        std::uint64_t textStarts = 0;
-        std::size_t after = next;
-        for (; after < count && startOf(after) < p + block.size; ++after) textStarts |= 1ull << (startOf(after) - p);
         if (block.high == 0) {
             _mm512_mask_storeu_epi8(d, block.in, block.bytes);
-            for (; next < after; ++next) ends[next - 1] = static_cast<std::size_t>(d - out) + startOf(next) - p;
+            for (; next < count && startOf(next) < p + block.size; ++next) {
+                ends[next - 1] = static_cast<std::size_t>(d - out) + startOf(next) - p;
+            }
             d += block.size;
             p += block.size;
             continue;
         }
-        // A text starts a run of pairs afresh, and the byte before it ends
-        // the text before: a lead byte there is a pair cut short.
-        const std::uint64_t textLasts = textStarts >> 1;
-        block.leads = PairLeads(block.high & ~textLasts);
-        if ((textLasts & block.high & ~(block.leads << 1)) != 0) break;
-        if (block.EndsInPair()) {
-            if (p + block.size == n || (after < count && startOf(after) == p + block.size)) break;
-            block.DropLast();
-            textStarts &= block.in;
-        }
+        if (!block.EndAtCharacter()) break;
+        // The texts that start inside the block.
+        std::uint64_t textStarts = 0;
+        for (std::size_t k = next; k < count && startOf(k) < p + block.size; ++k) textStarts |= 1ull << (startOf(k) - p);
+        // Texts that end in whole characters leave the pairs of the next
+        // one where they would be if it stood alone; a text whose last
+        // byte leads a pair is cut short (one that ends where the block
+        // does, in the next block).
+        if ((textStarts >> 1 & block.leads) != 0) break;
         const std::uint64_t starts = block.in & ~(block.leads << 1);
         BlockUtf8 utf8;
         if (!ConvertCharacters(utf8Pairs, Characters(block, starts), d, utf8)) break;

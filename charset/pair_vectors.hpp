@@ -54,20 +54,13 @@ struct PairBlock {
     // that byte is all the block has.
     bool EndAtCharacter() {
         leads = PairLeads(high);
-        if (!EndsInPair()) return true;
+        if ((leads >> (size - 1) & 1) == 0) return true;
         if (size == 1) return false;
-        DropLast();
-        return true;
-    }
-
-    bool EndsInPair() const { return (leads >> (size - 1) & 1) != 0; }
-
-    // Leaves the last byte to the next block.
-    void DropLast() {
         --size;
         in >>= 1;
         high &= in;
         leads &= in;
+        return true;
     }
 
     std::size_t size;

@@ -453,9 +453,15 @@ public:
         return text;
     }
 
-    // A text of up to 70 bytes, one in four with a fault somewhere.
+    // A text of up to 70 bytes, one in four with a fault somewhere, one in
+    // three ASCII alone (so that blocks of ASCII alone span texts too).
     std::string Short() {
         const std::size_t length = random_() % 71;
+        if (random_() % 3 == 0) {
+            std::string ascii;
+            while (ascii.size() < length) ascii += static_cast<char>('0' + random_() % 75);
+            return ascii;
+        }
         const std::size_t fault = random_() % (4 * std::size(Faults));
         return Text(length, fault, length == 0 ? 0 : random_() % length);
     }
@@ -538,9 +544,16 @@ TEST(TableConversion, PairSetsBlockByBlockAsIconv) {
         }
         EXPECT_EQ(differences, 0);
         for (int batch = 0; batch < 2000; ++batch) {
-            std::vector<std::string> texts(1 + batch % 50);
+            // Up to a page of texts, and now and then more of them than the
+            // pass takes at once.
+            std::vector<std::string> texts;
             std::string all;
-            for (std::string& text : texts) all += text = maker.Short();
+            for (std::string text = maker.Short(); texts.size() <= static_cast<std::size_t>(batch % 100) &&
+                                                   all.size() + text.size() <= 4096;
+                 text = maker.Short()) {
+                all += text;
+                texts.push_back(text);
+            }
             const std::string_view placed = page.Place(all);
             std::vector<std::string_view> views;
             for (std::size_t i = 0, at = 0; i < texts.size(); at += texts[i++].size()) {

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 // How many bytes at the start of the `n` at `s`, in a set whose high bytes
 // lead pairs (CodePage::HighBytesLead), whose pairs' words are `utf8Pairs`
@@ -18,5 +19,15 @@ using PairCheckPass = std::size_t (*)(const std::uint32_t* utf8Pairs, const unsi
 
 // The pass, where the processor has AVX-512 with VBMI2; else null.
 PairCheckPass ChoosePairCheck();
+
+// The same for texts one after another, text i from byte offsets[i] to
+// offsets[i + 1] of `s`, the blocks spanning texts too short to fill one:
+// how many texts from the first are valid, up to the first block that holds
+// anything unusual (a text that ends inside a pair among it).
+using PairTextsCheckPass = std::size_t (*)(const std::uint32_t* utf8Pairs, const unsigned char* s,
+                                           std::span<const std::size_t> offsets);
+
+// That pass, where the processor has AVX-512 with VBMI2; else null.
+PairTextsCheckPass ChoosePairTextsCheck();
 
 #endif  // CHARSET_PAIR_CHECK_HPP

@@ -29,3 +29,18 @@ std::optional<std::size_t> SequenceCheck::FirstInvalid(std::string_view text) co
     }
     return std::nullopt;
 }
+
+std::size_t SequenceCheck::ValidTexts(std::string_view bytes, std::span<const std::size_t> offsets) const {
+    const std::size_t count = offsets.empty() ? 0 : offsets.size() - 1;
+    static const PairTextsCheckPass pass = ChoosePairTextsCheck();
+    const bool pairs = pass && page_->HighBytesLead();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (pairs) {
+            // The texts the pass stops before, one at a time.
+            i += pass(page_->Tables().utf8Pairs, reinterpret_cast<const unsigned char*>(bytes.data()), offsets.subspan(i));
+            if (i == count) break;
+        }
+        if (FirstInvalid(bytes.substr(offsets[i], offsets[i + 1] - offsets[i]))) return i;
+    }
+    return count;
+}

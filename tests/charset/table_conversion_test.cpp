@@ -514,8 +514,8 @@ TEST(PairLeads, EveryOtherByteOfEachRunFromItsStart) {
 // to the loop that reads a character at a time: texts of every length to
 // past two blocks, whole and with each kind of fault at every place, each
 // converted to UTF-8 and checked alone at the end of a page, and short
-// texts one after another as a batch's results lie, converted together:
-// each as iconv does it alone, nothing read past the end.
+// texts one after another as a batch's results lie, converted and checked
+// together: each as iconv does it alone, nothing read past the end.
 TEST(TableConversion, PairSetsBlockByBlockAsIconv) {
     PageEnd page;
     for (const char* name : {"CP949", "EUC-KR"}) {
@@ -556,8 +556,10 @@ TEST(TableConversion, PairSetsBlockByBlockAsIconv) {
             }
             const std::string_view placed = page.Place(all);
             std::vector<std::string_view> views;
-            for (std::size_t i = 0, at = 0; i < texts.size(); at += texts[i++].size()) {
-                views.push_back(placed.substr(at, texts[i].size()));
+            std::vector<std::size_t> offsets{0};
+            for (const std::string& text : texts) {
+                views.push_back(placed.substr(offsets.back(), text.size()));
+                offsets.push_back(offsets.back() + text.size());
             }
             std::string out = "kept";
             std::vector<std::size_t> ends;
@@ -574,6 +576,8 @@ TEST(TableConversion, PairSetsBlockByBlockAsIconv) {
                 }
                 expectedEnds.push_back(expected.size());
             }
+            const std::size_t valid = expectedStops.empty() ? texts.size() : expectedStops.front().first;
+            ASSERT_EQ(check->ValidTexts(placed, offsets), valid) << name << ", " << Hex(all);
             ASSERT_EQ(Hex(out), Hex(expected)) << name << ", " << Hex(all);
             ASSERT_EQ(ends, expectedEnds) << name << ", " << Hex(all);
             ASSERT_EQ(stops.size(), expectedStops.size()) << name << ", " << Hex(all);

@@ -1,36 +1,66 @@
 #include "pair_check.hpp"
 
 #if defined(__x86_64__)
+#include "code_page.hpp"
 #include "pair_vectors.hpp"
 
 namespace {
 
-// Whether the pairs a block's lead bytes start are all characters: one lane
-// a pair, at most 32 of them.
-PAIR_VECTORS_TARGET bool PairsValid(const std::uint32_t* utf8Pairs, const PairBlock& block) {
+// A set's tables as the check reads them, loaded once a text.
+struct PairTables {
+    PAIR_VECTORS_TARGET explicit PairTables(const CodePage& page)
+        : utf8Pairs(page.Tables().utf8Pairs),
+          rowsLow(_mm512_loadu_si512(page.PairRows())),
+          rowsHigh(_mm512_loadu_si512(page.PairRows() + 64)) {
+        alignas(64) static constexpr std::array<unsigned char, 256> trailBits = [] {
+            std::array<unsigned char, 256> bits{};
+            for (unsigned b = 0; b < 256; ++b) bits[b] = PairTrailBit(b);
+            return bits;
+        }();
+        for (int i = 0; i < 4; ++i) trails[i] = _mm512_load_si512(trailBits.data() + 64 * i);
+    }
+
+    const std::uint32_t* utf8Pairs;
+    __m512i rowsLow, rowsHigh;  // PairRows, by a lead's low 7 bits
+    __m512i trails[4];          // PairTrailBit of each byte
+};
+
+// Whether the pairs a block's lead bytes start are all characters: most at
+// a glance, the lead's row holding the trail's range whole; if not, each
+// looked up, one lane a pair, at most 32 of them.
+PAIR_VECTORS_TARGET bool PairsValid(const PairTables& tables, const PairBlock& block) {
+    alignas(64) static constexpr std::array<unsigned char, 64> next = Bytes64(1);
+    const __m512i trails = _mm512_permutexvar_epi8(_mm512_load_si512(next.data()), block.bytes);
+    const __m512i rows = _mm512_permutex2var_epi8(tables.rowsLow, block.bytes, tables.rowsHigh);
+    const __m512i trailBits =
+        _mm512_mask_blend_epi8(_mm512_movepi8_mask(trails), _mm512_permutex2var_epi8(tables.trails[0], trails, tables.trails[1]),
+                               _mm512_permutex2var_epi8(tables.trails[2], trails, tables.trails[3]));
+    if (_mm512_mask_test_epi8_mask(block.leads, rows, trailBits) == block.leads) return true;
     const Characters pairs(block, block.leads);
     for (int group = 0; group < pairs.count; group += 16) {
         const __mmask16 lanes = pairs.Lanes(group);
-        const __m512i words = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), lanes, pairs.Index(group), utf8Pairs, 4);
+        const __m512i words =
+            _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), lanes, pairs.Index(group), tables.utf8Pairs, 4);
         if (_mm512_mask_cmpeq_epi32_mask(lanes, words, _mm512_setzero_si512()) != 0) return false;
     }
     return true;
 }
 
-PAIR_VECTORS_TARGET std::size_t ValidPairsAvx512(const std::uint32_t* utf8Pairs, const unsigned char* s,
-                                                 std::size_t n) {
+PAIR_VECTORS_TARGET std::size_t ValidPairsAvx512(const CodePage& page, const unsigned char* s, std::size_t n) {
+    const PairTables tables(page);
     std::size_t i = 0;
     while (i < n) {
         PairBlock block(s + i, n - i);
-        if (block.high != 0 && (!block.EndAtCharacter() || !PairsValid(utf8Pairs, block))) break;
+        if (block.high != 0 && (!block.EndAtCharacter() || !PairsValid(tables, block))) break;
         i += block.size;
     }
     return i;
 }
 
-PAIR_VECTORS_TARGET std::size_t ValidPairTextsAvx512(const std::uint32_t* utf8Pairs, const unsigned char* s,
+PAIR_VECTORS_TARGET std::size_t ValidPairTextsAvx512(const CodePage& page, const unsigned char* s,
                                                      std::span<const std::size_t> offsets) {
     if (offsets.size() < 2) return 0;
+    const PairTables tables(page);
     const std::size_t count = offsets.size() - 1;
     const std::size_t n = offsets[count];
     std::size_t p = offsets[0];
@@ -46,7 +76,7 @@ PAIR_VECTORS_TARGET std::size_t ValidPairTextsAvx512(const std::uint32_t* utf8Pa
             for (std::size_t k = after; k < count && offsets[k] < p + block.size; ++k) {
                 textStarts |= 1ull << (offsets[k] - p);
             }
-            if ((textStarts >> 1 & block.leads) != 0 || !PairsValid(utf8Pairs, block)) break;
+            if ((textStarts >> 1 & block.leads) != 0 || !PairsValid(tables, block)) break;
         }
         p += block.size;
     }

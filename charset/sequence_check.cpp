@@ -16,7 +16,7 @@ std::optional<std::size_t> SequenceCheck::FirstInvalid(std::string_view text) co
     std::size_t i = 0;
     if (page_->HighBytesLead()) {
         static const PairCheckPass pass = ChoosePairCheck();
-        if (pass) i = pass(page_->Tables().utf8Pairs, s, n);
+        if (pass) i = pass(*page_, s, n);
     }
     while (i < n) {
         i += AsciiRun(s + i, n - i);
@@ -37,7 +37,7 @@ std::size_t SequenceCheck::ValidTexts(std::string_view bytes, std::span<const st
     for (std::size_t i = 0; i < count; ++i) {
         if (pairs) {
             // The texts the pass stops before, one at a time.
-            i += pass(page_->Tables().utf8Pairs, reinterpret_cast<const unsigned char*>(bytes.data()), offsets.subspan(i));
+            i += pass(*page_, reinterpret_cast<const unsigned char*>(bytes.data()), offsets.subspan(i));
             if (i == count) break;
         }
         if (FirstInvalid(bytes.substr(offsets[i], offsets[i + 1] - offsets[i]))) return i;

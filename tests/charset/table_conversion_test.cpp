@@ -472,10 +472,11 @@ public:
     static inline const std::string Characters[] = {Bytes({0xB0, 0xA1}), Bytes({0xC8, 0xFE}), Bytes({0x81, 0x41}),
                                                     Bytes({0xA1, 0xA1}), "a", " ", "\r", "7"};
     // Bytes that are no character, pairs that are none (iconv reads both
-    // bytes of A2 E8 first), a user-defined pair, a lead byte before a space,
-    // and a lead byte that is last if it ends the text.
-    static inline const std::string Faults[] = {Bytes({0x80}), Bytes({0xFF}), Bytes({0xA2, 0xE8}), Bytes({0xC9, 0xA1}),
-                                                Bytes({0xB0, 0x20}), Bytes({0xB0})};
+    // bytes of A2 E8 first; a Hangul lead before FF, next to the range of
+    // trail bytes its row fills), a user-defined pair, a lead byte before a
+    // space, and a lead byte that is last if it ends the text.
+    static inline const std::string Faults[] = {Bytes({0x80}), Bytes({0xFF}), Bytes({0xA2, 0xE8}), Bytes({0xB0, 0xFF}),
+                                                Bytes({0xC9, 0xA1}), Bytes({0xB0, 0x20}), Bytes({0xB0})};
 
 private:
     std::mt19937 random_;

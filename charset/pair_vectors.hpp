@@ -40,6 +40,19 @@ inline bool HasPairVectors() {
     return has;
 }
 
+// The bytes at the start of the `n` at `s` in whole runs of 256 ASCII
+// bytes: a long text's ASCII passed over four blocks a load.
+PAIR_VECTORS_TARGET inline std::size_t AsciiBlocks(const unsigned char* s, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 256 <= n; i += 256) {
+        const __m512i any = _mm512_or_si512(
+            _mm512_or_si512(_mm512_loadu_si512(s + i), _mm512_loadu_si512(s + i + 64)),
+            _mm512_or_si512(_mm512_loadu_si512(s + i + 128), _mm512_loadu_si512(s + i + 192)));
+        if (_mm512_movepi8_mask(any) != 0) break;
+    }
+    return i;
+}
+
 // Up to 64 bytes of a text from a character's start; none read past its
 // end.
 struct PairBlock {

@@ -50,9 +50,14 @@ PAIR_VECTORS_TARGET std::size_t ValidPairsAvx512(const CodePage& page, const uns
     const PairTables tables(page);
     std::size_t i = 0;
     while (i < n) {
-        i += AsciiBlocks(s + i, n - i);
         PairBlock block(s + i, n - i);
-        if (block.high != 0 && (!block.EndAtCharacter() || !PairsValid(tables, block))) break;
+        if (block.high == 0) {
+            // A run of ASCII may go on for long.
+            i += block.size;
+            i += AsciiBlocks(s + i, n - i);
+            continue;
+        }
+        if (!block.EndAtCharacter() || !PairsValid(tables, block)) break;
         i += block.size;
     }
     return i;

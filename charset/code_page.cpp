@@ -1,6 +1,7 @@
 #include "code_page.hpp"
 
 #include "charset_name.hpp"
+#include "pair_leads.hpp"
 
 #include <iconv.h>
 
@@ -243,6 +244,18 @@ void CodePage::BuildUtf8() {
     for (int b = 0; b < 256; ++b) utf8Bytes_[b] = word(bytes_[b]);
     utf8Pairs_.resize(pairs_.size());
     for (std::size_t i = 0; i < pairs_.size(); ++i) utf8Pairs_[i] = word(pairs_[i]);
+    highBytesLead_ = !pairs_.empty();
+    for (int b = 0x80; b < 256; ++b) {
+        if (bytes_[b] != LeadByte && bytes_[b] != NoCharacter) highBytesLead_ = false;
+    }
+    if (pairs_.empty()) return;
+    for (unsigned lead = 0x80; lead < 256; ++lead) {
+        std::uint8_t missing = 0;
+        for (unsigned trail = 0; trail < 256; ++trail) {
+            if (utf8Pairs_[lead << 8 | trail] == 0) missing |= PairTrailBit(trail);
+        }
+        pairRows_[lead - 0x80] = static_cast<std::uint8_t>(0x0F & ~missing);
+    }
 }
 
 int CodePage::EncodeAstral(char32_t code, unsigned char* out) const {

@@ -69,6 +69,16 @@ public:
     };
     Words Tables() const { return {utf8Bytes_, utf8Pairs_.empty() ? nullptr : utf8Pairs_.data(), encoder_.data()}; }
 
+    // Whether the set has pairs and every byte from 0x80 up leads one or is
+    // no character (code page 949, EUC-KR): a run of such bytes then splits
+    // into pairs from its start, which the vector passes rely on.
+    bool HighBytesLead() const { return highBytesLead_; }
+
+    // For each byte from 0x80 up, the ranges of trail bytes (PairTrailBit
+    // of pair_leads.hpp) that all make a character with it: most pairs of
+    // text are valid at a glance from these 128 bytes.
+    const std::uint8_t* PairRows() const { return pairRows_; }
+
     // Each kind of set's own decoding and encoding, for a caller that knows
     // which it has.
     static int DecodeUtf8(const unsigned char* p, std::size_t n, char32_t& code);
@@ -98,6 +108,8 @@ private:
     std::vector<std::uint32_t> encoder_;  // code point: length << 24 | the bytes, first one lowest
     std::uint32_t utf8Bytes_[256] = {};   // bytes_ and pairs_ as Words gives them
     std::vector<std::uint32_t> utf8Pairs_;
+    bool highBytesLead_ = false;
+    std::uint8_t pairRows_[128] = {};
     // iconv from UTF-32LE for code points past the table, one at a time.
     iconv_t astral_ = reinterpret_cast<iconv_t>(-1);
     mutable std::mutex astralMutex_;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,11 @@ public:
     // The offset of the first byte sequence in `text` that is not a
     // character of the set; nothing when there is none.
     std::optional<std::size_t> FirstInvalid(std::string_view text) const;
+
+    // How many of the texts one after another in `bytes`, text i from
+    // offsets[i] to offsets[i + 1], are valid from the first on: the index
+    // of the first that FirstInvalid finds fault with, else their count.
+    std::size_t ValidTexts(std::string_view bytes, std::span<const std::size_t> offsets) const;
 
 private:
     explicit SequenceCheck(std::shared_ptr<const CodePage> page) : page_(std::move(page)) {}

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ascii_run.hpp"
+#include "code_page_to_utf8.hpp"
 #include "utf8_to_table_vector.hpp"
 
 namespace {
@@ -45,6 +46,10 @@ Converted Convert(const CodePage& from, const CodePage& to, const unsigned char*
     // The tables of the side read by word.
     const CodePage::Words words = FromUtf8 ? to.Tables() : from.Tables();
     std::size_t i = 0;
+    if constexpr (!FromUtf8 && ToUtf8) {
+        static const PairsToUtf8Pass pairsPass = ChoosePairsToUtf8();
+        if (pairsPass && from.HighBytesLead()) i = pairsPass(words.utf8Pairs, s, n, d);
+    }
     while (i < n) {
         if constexpr (FromUtf8 && !ToUtf8) {
             if (pass) {
@@ -152,15 +157,25 @@ void ConvertEachByTables(const CodePage& from, const CodePage& to, std::span<con
     stops.clear();
     const std::size_t start = out.size();
     std::size_t at = 0;
-    // From UTF-8, the vector pass takes the texts it can, the lines of a
-    // buffer many at a time, and the loop each text it leaves.
-    const Utf8ToTableEachPass pass = from.IsUtf8() && !to.IsUtf8() ? Utf8ToTableVectorEachPass() : nullptr;
+    // From UTF-8 into a code page, and from a code page of pairs into
+    // UTF-8, a vector pass takes the texts it can, the lines of a buffer
+    // many at a time, and the loop each text it leaves.
+    const Utf8ToTableEachPass fromUtf8 = from.IsUtf8() && !to.IsUtf8() ? Utf8ToTableVectorEachPass() : nullptr;
+    static const PairTextsToUtf8Pass pairsPass = ChoosePairTextsToUtf8();
+    const bool pairsToUtf8 = pairsPass && from.HighBytesLead() && to.IsUtf8();
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (pass) {
-            const Utf8EachDone done = pass(to.Tables().encoder, texts.data() + i, texts.size() - i, room + at,
-                                           ends.data() + i, start + at);
+        if (fromUtf8) {
+            const Utf8EachDone done = fromUtf8(to.Tables().encoder, texts.data() + i, texts.size() - i, room + at,
+                                               ends.data() + i, start + at);
             i += done.texts;
             at += done.written;
+            if (i == texts.size()) break;
+        } else if (pairsToUtf8) {
+            const std::size_t done = pairsPass(from.Tables().utf8Pairs, texts.subspan(i), room + at, ends.data() + i);
+            const std::size_t written = done > 0 ? ends[i + done - 1] : 0;
+            for (std::size_t k = i; k < i + done; ++k) ends[k] += start + at;
+            at += written;
+            i += done;
             if (i == texts.size()) break;
         }
         const Converted converted = ConvertInto(from, to, texts[i], room + at);

@@ -189,6 +189,15 @@ std::optional<std::size_t> TextCheck::FirstInvalid(std::string_view text) {
     }
 }
 
+std::size_t TextCheck::ValidTexts(std::string_view bytes, std::span<const std::size_t> offsets) {
+    if (tables_) return tables_->ValidTexts(bytes, offsets);
+    const std::size_t count = offsets.empty() ? 0 : offsets.size() - 1;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (FirstInvalid(bytes.substr(offsets[i], offsets[i + 1] - offsets[i]))) return i;
+    }
+    return count;
+}
+
 bool SameCharset(const std::string& a, const std::string& b) {
     const auto keyA = CharsetKey(a);
     const auto keyB = CharsetKey(b);

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,11 @@ public:
     // character (or starts one that `text` ends inside), or nothing when
     // all of it is valid.
     std::optional<std::size_t> FirstInvalid(std::string_view text);
+
+    // How many of the texts one after another in `bytes`, text i from
+    // offsets[i] to offsets[i + 1], are valid from the first on: the index
+    // of the first that FirstInvalid finds fault with, else their count.
+    std::size_t ValidTexts(std::string_view bytes, std::span<const std::size_t> offsets);
 
 private:
     std::string encoding_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iostream>
 #include <new>
+#include <span>
 #include <system_error>
 #include <utility>
 
@@ -155,6 +156,7 @@ void Conversion::RunBatch(const std::string& name) {
     // Results and failures in record order, as one record at a time would
     // give them; a strict run stops at its first failure.
     auto failure = results_.failures.begin();
+    std::size_t checked = 0;  // the results before it pass the check
     std::uint64_t bytes = 0;
     for (std::size_t i = 0; i < batch_.size() && GoingOn(); ++i) {
         bytes += batch_[i].text.size() + 1 + (batch_[i].crlf ? 1 : 0);
@@ -164,8 +166,11 @@ void Conversion::RunBatch(const std::string& name) {
         if (failure != results_.failures.end() && failure->first == i) {
             error = Why(failure->second);
             ++failure;
-        } else {
-            error = ResultProblem(result);
+        } else if (resultCheck_ && i >= checked) {
+            // The results from this one on checked at once, up to the first
+            // that fails the check.
+            checked = i + resultCheck_->ValidTexts(results_.bytes, std::span(results_.offsets).subspan(i));
+            if (checked == i) error = ResultProblem(result);
         }
         if (error) {
             ReportFailure(Where(name, (lines ? "line " : "record ") + std::to_string(batch_[i].number)), *error);

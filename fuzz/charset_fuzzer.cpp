@@ -1,7 +1,11 @@
 // The table-driven conversion against iconv itself on arbitrary bytes: the
 // first byte picks the pair of sets and how long the pieces are, the rest
 // is the text. Whole and piece by piece, the output and every stop (offset
-// and whether the text ended inside a character) must be iconv's.
+// and whether the text ended inside a character) must be iconv's. The text
+// cut into many texts one after another, as a batch's results lie, each
+// must convert as iconv converts it alone, and the check of the set read
+// must find where iconv stops, in the whole text and in the first of the
+// texts it stops in.
 #include <iconv.h>
 
 #include <algorithm>
@@ -10,8 +14,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "charset_converter.hpp"
+#include "sequence_check.hpp"
 
 namespace {
 
@@ -93,6 +100,52 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return converter.ConvertPiece(piece, last, out);
         });
         if (actual != expected) __builtin_trap();
+    }
+    const auto alone = [&](std::string_view piece, std::string& out) {
+        iconv(reference, nullptr, nullptr, nullptr, nullptr);
+        return IconvPiece(reference, piece, out);
+    };
+    // Into UTF-8 from a code page, a conversion stops only where the text
+    // is not valid.
+    const std::optional<SequenceCheck> check = std::string_view(pair.to) == "UTF-8" && std::string_view(pair.from) != "UTF-8"
+                                                   ? SequenceCheck::For(pair.from)
+                                                   : std::nullopt;
+    if (check) {
+        std::string whole;
+        const std::optional<Stop> stop = alone(text, whole);
+        const std::optional<std::size_t> invalid = check->FirstInvalid(text);
+        if (invalid.has_value() != stop.has_value() || (invalid && *invalid != stop->offset)) __builtin_trap();
+    }
+    for (const std::size_t size : {pieceSize, 13 * pieceSize}) {
+        std::vector<std::string_view> texts;
+        std::vector<std::size_t> offsets{0};
+        for (std::size_t at = 0; at < text.size(); at += size) {
+            texts.push_back(text.substr(at, size));
+            offsets.push_back(at + texts.back().size());
+        }
+        std::string out;
+        std::vector<std::size_t> ends;
+        std::vector<std::pair<std::size_t, Stop>> stops;
+        converter.ConvertEach(texts, out, ends, stops);
+        std::string expected;
+        std::size_t stopIndex = 0;
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            const std::size_t start = expected.size();
+            const std::optional<Stop> textStop = alone(texts[i], expected);
+            if (textStop) {
+                expected.resize(start);
+                if (stopIndex == stops.size() || stops[stopIndex].first != i ||
+                    stops[stopIndex].second.offset != textStop->offset ||
+                    stops[stopIndex].second.incomplete != textStop->incomplete) {
+                    __builtin_trap();
+                }
+                ++stopIndex;
+            }
+            if (ends[i] != expected.size()) __builtin_trap();
+        }
+        if (out != expected || stopIndex != stops.size()) __builtin_trap();
+        const std::size_t valid = stops.empty() ? texts.size() : stops.front().first;
+        if (check && check->ValidTexts(text, offsets) != valid) __builtin_trap();
     }
     return 0;
 }

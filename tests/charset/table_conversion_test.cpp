@@ -17,6 +17,7 @@
 
 #include "charset_converter.hpp"
 #include "code_page.hpp"
+#include "pair_leads.hpp"
 #include "sequence_check.hpp"
 
 namespace {
@@ -419,6 +420,168 @@ TEST(TableConversion, EachTextOfABatchAsAlone) {
             ASSERT_EQ(Hex(out), Hex(expected)) << pair.from << " to " << pair.to;
             ASSERT_EQ(ends, expectedEnds) << pair.from << " to " << pair.to;
             ASSERT_EQ(stops.size(), expectedStops.size()) << pair.from << " to " << pair.to;
+            for (std::size_t i = 0; i < stops.size(); ++i) {
+                EXPECT_EQ(stops[i].first, expectedStops[i].first);
+                EXPECT_EQ((Outcome{"", stops[i].second}), (Outcome{"", expectedStops[i].second}));
+            }
+        }
+    }
+}
+
+// Texts of code page 949 (or EUC-KR) for the passes that read them 64
+// bytes at a time: characters that fill a given length, pairs of high bytes
+// and pairs with a low trail byte among them, and now and then one thing
+// that is not a character, or that the text ends inside, at a given place.
+class PairTextMaker {
+public:
+    explicit PairTextMaker(std::uint32_t seed) : random_(seed) {}
+
+    // Characters up to `length` bytes or one past, with `fault` (from
+    // Faults, none when past them) in place of the characters from byte
+    // `place` on, and then more characters.
+    std::string Text(std::size_t length, std::size_t fault, std::size_t place) {
+        std::string text;
+        while (text.size() < length) {
+            if (fault < std::size(Faults) && text.size() >= place) {
+                text += Faults[fault];
+                fault = std::size(Faults);
+                continue;
+            }
+            text += Characters[random_() % std::size(Characters)];
+        }
+        if (fault < std::size(Faults)) text += Faults[fault];
+        return text;
+    }
+
+    // A text of up to 70 bytes, one in four with a fault somewhere, one in
+    // three ASCII alone (so that blocks of ASCII alone span texts too).
+    std::string Short() {
+        const std::size_t length = random_() % 71;
+        if (random_() % 3 == 0) {
+            std::string ascii;
+            while (ascii.size() < length) ascii += static_cast<char>('0' + random_() % 75);
+            return ascii;
+        }
+        const std::size_t fault = random_() % (4 * std::size(Faults));
+        return Text(length, fault, length == 0 ? 0 : random_() % length);
+    }
+
+    // Hangul pairs (the first and last of code page 949's common ones), a
+    // pair led by 81 and trailed by a letter (code page 949's own; not
+    // EUC-KR), a symbol pair and ASCII.
+    static inline const std::string Characters[] = {Bytes({0xB0, 0xA1}), Bytes({0xC8, 0xFE}), Bytes({0x81, 0x41}),
+                                                    Bytes({0xA1, 0xA1}), "a", " ", "\r", "7"};
+    // Bytes that are no character, pairs that are none (iconv reads both
+    // bytes of A2 E8 first; a Hangul lead before FF, next to the range of
+    // trail bytes its row fills), a user-defined pair, a lead byte before a
+    // space, and a lead byte that is last if it ends the text.
+    static inline const std::string Faults[] = {Bytes({0x80}), Bytes({0xFF}), Bytes({0xA2, 0xE8}), Bytes({0xB0, 0xFF}),
+                                                Bytes({0xC9, 0xA1}), Bytes({0xB0, 0x20}), Bytes({0xB0})};
+
+private:
+    std::mt19937 random_;
+};
+
+// The bytes of a block of code page 949 from 0x80 up lead pairs from the
+// start of each run of them, every other one (pair_leads.hpp), as reading
+// the bytes in order finds them: a table of runs, then random blocks.
+TEST(PairLeads, EveryOtherByteOfEachRunFromItsStart) {
+    struct Case {
+        std::uint64_t high;
+        std::uint64_t leads;
+    };
+    const Case cases[] = {
+        {0, 0}, {0b1, 0b1}, {0b11, 0b01}, {0b111, 0b101}, {0b110, 0b010}, {0b1011, 0b1001},
+        {0b1111'0110, 0b0101'0010}, {~0ull, 0x5555555555555555}, {1ull << 63, 1ull << 63},
+        {0xAAAAAAAAAAAAAAAA, 0xAAAAAAAAAAAAAAAA}, {0xC000000000000007, 0x4000000000000005},
+        {0x7FFFFFFFFFFFFFFE, 0x2AAAAAAAAAAAAAAA},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PairLeads(c.high), c.leads) << std::hex << c.high;
+    std::mt19937_64 random(949);
+    for (int i = 0; i < 100000; ++i) {
+        const std::uint64_t high = i % 2 ? random() | random() : random();
+        std::uint64_t leads = 0;
+        bool trail = false;
+        for (int b = 0; b < 64; ++b) {
+            const bool lead = !trail && (high >> b & 1) != 0;
+            leads |= std::uint64_t{lead} << b;
+            trail = lead;
+        }
+        ASSERT_EQ(PairLeads(high), leads) << std::hex << high;
+    }
+}
+
+// Code page 949 and EUC-KR read 64 bytes at a time, anything unusual left
+// to the loop that reads a character at a time: texts of every length to
+// past two blocks, whole and with each kind of fault at every place, each
+// converted to UTF-8 and checked alone at the end of a page, and short
+// texts one after another as a batch's results lie, converted and checked
+// together: each as iconv does it alone, nothing read past the end.
+TEST(TableConversion, PairSetsBlockByBlockAsIconv) {
+    PageEnd page;
+    for (const char* name : {"CP949", "EUC-KR"}) {
+        CharsetConverter converter("UTF-8", name);
+        Iconv reference("UTF-8", name);
+        const auto check = SequenceCheck::For(name);
+        ASSERT_TRUE(check);
+        PairTextMaker maker(22);
+        int differences = 0;
+        const auto expect = [&](std::string_view text) {
+            const std::string_view placed = page.Place(text);
+            const Outcome expected = Whole(reference, text);
+            const Outcome actual = Whole(converter, placed);
+            const auto invalid = check->FirstInvalid(placed);
+            const bool checked = invalid.has_value() == expected.stop.has_value() &&
+                                 (!invalid || *invalid == expected.stop->offset);
+            if ((actual == expected && checked) || ++differences > 5) return;
+            ADD_FAILURE() << name << ", " << Hex(text) << ": " << actual << ", iconv: " << expected
+                          << (checked ? "" : "; the check differs");
+        };
+        for (std::size_t length = 0; length <= 140; ++length) {
+            expect(maker.Text(length, std::size(PairTextMaker::Faults), 0));
+            for (std::size_t place = 0; place <= length; ++place) {
+                expect(maker.Text(length, (length + place) % std::size(PairTextMaker::Faults), place));
+            }
+        }
+        EXPECT_EQ(differences, 0);
+        for (int batch = 0; batch < 2000; ++batch) {
+            // Up to a page of texts, and now and then more of them than the
+            // pass takes at once.
+            std::vector<std::string> texts;
+            std::string all;
+            for (std::string text = maker.Short(); texts.size() <= static_cast<std::size_t>(batch % 100) &&
+                                                   all.size() + text.size() <= 4096;
+                 text = maker.Short()) {
+                all += text;
+                texts.push_back(text);
+            }
+            const std::string_view placed = page.Place(all);
+            std::vector<std::string_view> views;
+            std::vector<std::size_t> offsets{0};
+            for (const std::string& text : texts) {
+                views.push_back(placed.substr(offsets.back(), text.size()));
+                offsets.push_back(offsets.back() + text.size());
+            }
+            std::string out = "kept";
+            std::vector<std::size_t> ends;
+            std::vector<std::pair<std::size_t, Stop>> stops;
+            converter.ConvertEach(views, out, ends, stops);
+            std::string expected = "kept";
+            std::vector<std::size_t> expectedEnds;
+            std::vector<std::pair<std::size_t, Stop>> expectedStops;
+            for (std::size_t i = 0; i < texts.size(); ++i) {
+                const std::size_t start = expected.size();
+                if (const auto stop = reference.Convert(texts[i], expected)) {
+                    expected.resize(start);
+                    expectedStops.emplace_back(i, *stop);
+                }
+                expectedEnds.push_back(expected.size());
+            }
+            const std::size_t valid = expectedStops.empty() ? texts.size() : expectedStops.front().first;
+            ASSERT_EQ(check->ValidTexts(placed, offsets), valid) << name << ", " << Hex(all);
+            ASSERT_EQ(Hex(out), Hex(expected)) << name << ", " << Hex(all);
+            ASSERT_EQ(ends, expectedEnds) << name << ", " << Hex(all);
+            ASSERT_EQ(stops.size(), expectedStops.size()) << name << ", " << Hex(all);
             for (std::size_t i = 0; i < stops.size(); ++i) {
                 EXPECT_EQ(stops[i].first, expectedStops[i].first);
                 EXPECT_EQ((Outcome{"", stops[i].second}), (Outcome{"", expectedStops[i].second}));

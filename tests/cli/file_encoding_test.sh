@@ -77,6 +77,36 @@ lines|name||line 1: the result is not valid cp949 (wrong key?)
 csv|k.csv|--csv --column 1|record 2, column 1: the result is not valid cp949 (wrong key?); the field keeps its original value
 CASES
 
+# A batch's deciphered results are checked together: among many lines,
+# each one whose bytes are not code page 949 (a byte or a pair that is no
+# character, a lead byte that ends the result, which the next result must
+# not be read to complete) is told by its line and written as a zero byte,
+# and the others as they are, some of them longer than 64 bytes.
+long=$(printf '\xb0\xa1 Seoul %.0s' {1..9})
+: >"$work/plain"
+: >"$work/expected"
+: >"$work/expected-errors"
+for i in $(seq 1 300); do
+    case $((i % 13)) in
+        3) text='a\xb0\xa1\xb0' ;;
+        7) text='\x80x' ;;
+        11) text='\xb3\xaa\xa2\xe8' ;;
+        5) text="$long" ;;
+        *) text="x$i\\xb0\\xa1\\xb3\\xaa" ;;
+    esac
+    printf "$text\n" >>"$work/plain"
+    case $((i % 13)) in
+        3|7|11) printf '\0\n' >>"$work/expected"
+                echo "vantok: $work/enc: line $i: the result is not valid cp949 (wrong key?)" >>"$work/expected-errors" ;;
+        *) printf "$text\n" >>"$work/expected" ;;
+    esac
+done
+"$vantok" encrypt -k 37 -e latin1 --charset raw "$work/plain" >"$work/enc"
+"$vantok" decrypt -k 37 -e cp949 "$work/enc" >"$work/out" 2>"$work/errors"
+check "results checked together: exit 1" test $? = 1
+check "results checked together: the valid ones written, a zero byte for each other" cmp -s "$work/out" "$work/expected"
+check "results checked together: each invalid one told" cmp -s "$work/errors" "$work/expected-errors"
+
 # Bytes not valid in the files' encoding, wherever they stand: each case's
 # input, arguments and message; the byte counts from 1 from the file's
 # start. From a file or through a pipe, nothing is written.

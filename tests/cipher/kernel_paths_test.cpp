@@ -186,11 +186,12 @@ TEST_P(KernelPath, DecryptMatchesScalar) {
 }
 
 // Every byte value in every position of a text long enough for a path's
-// main loop and its end, so no character can hide behind random sampling.
+// main loop and its end (the widest step takes 64 groups), so no character
+// can hide behind random sampling.
 // A byte read differently deciphers differently, so Decrypt shows it. Held
 // to the written-out decryption, so that the scalar path is checked too.
 TEST_P(KernelPath, DecryptReadsEveryByteValueAlike) {
-    constexpr std::size_t groups = 40;
+    constexpr std::size_t groups = 72;
     std::mt19937 texts(40);
     std::string text(4 * groups, '\0');
     for (char& c : text) c = Base64Alphabet[texts() % 64];

@@ -5,8 +5,9 @@
 #   SELECT length(vantok_decrypt(c, 37, 'CP949')) FROM t
 # beside SQLite's own reading of the value, `SELECT length(c || '') FROM t`,
 # taking turns RUNS times (default 7), pinned to processor
-# VANTOK_BENCH_CPU (default 1); prints each one's median and its spread
-# (fastest to slowest). Further build folders (the build before a change,
+# VANTOK_BENCH_CPU (default 1); prints each one's median CPU time (user and
+# system: on a shared machine, wall time is mostly the other programs') and
+# its spread (fastest to slowest). Further build folders (the build before a change,
 # say) take their turns in the same run. The file lies in /dev/shm when
 # there is one. Not run by the tests.
 #   bench/sqlite_long_value.sh BUILD_DIR [MIB] [RUNS] [BUILD_DIR...]
@@ -34,11 +35,11 @@ for b in "${!builds[@]}"; do
 SELECT length(vantok_decrypt(c, 37, 'CP949')) FROM t"
 done
 declare -A times
+TIMEFORMAT='%3U %3S'
 for ((run = 0; run < runs; ++run)); do
     for name in "${names[@]}"; do
-        start=$EPOCHREALTIME
-        taskset -c "$cpu" sqlite3 -bail "$work/t.db" <<<"${command[$name]}" >"$work/out"
-        times[$name]+="$(awk "BEGIN { print $EPOCHREALTIME - $start }") "
+        { time taskset -c "$cpu" sqlite3 -bail "$work/t.db" <<<"${command[$name]}" >"$work/out" 2>&3; } 3>&2 2>"$work/time"
+        times[$name]+="$(awk '{ print $1 + $2 }' "$work/time") "
     done
 done
 
@@ -48,5 +49,5 @@ for name in "${names[@]}"; do
         awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)], v[1], v[NR] }')
     label=${command[$name]##*$'\n'}
     [ "$name" = read ] || label="${builds[${name#decrypt}]}: $label"
-    printf '  %-90.90s median %6.3f s  (%.3f-%.3f)\n' "$label" "$median" "$low" "$high"
+    printf '  %-90.90s median %6.3f s CPU  (%.3f-%.3f)\n' "$label" "$median" "$low" "$high"
 done

@@ -60,9 +60,9 @@ void PrefetchEnds(std::string_view text) {
 }
 
 // How many texts ahead of the one being deciphered DecryptBatch asks for a
-// text: far enough that it is in the first-level cache by the time its last
-// group is read for its length, which would otherwise wait on the text for
-// every text.
+// text: far enough that the text is in the first-level cache by the time
+// its last group is read for its length, a read that would otherwise wait
+// on memory for every text.
 constexpr std::size_t DecryptAhead = 32;
 
 // Short texts gathered into lanes, which run whenever all are taken.

@@ -17,6 +17,7 @@
 #include <vantok/core/base64.hpp>
 #include <vantok/core/batch_cipher.hpp>
 
+#include "batch_loops.hpp"
 #include "loaded_library.hpp"
 #include "median_arguments.hpp"
 
@@ -100,14 +101,7 @@ void CountPlainBytes(benchmark::State& state) {
 }
 
 void EncryptBatch(benchmark::State& state) {
-    const std::vector<std::string_view>& views = PlainTexts().views;
-    std::string out(vantok::EncryptedBatchSize(views), '\0');
-    std::vector<std::size_t> offsets(views.size() + 1);
-    for (auto _ : state) {
-        vantok::EncryptBatch(views, Key, out, offsets);
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
+    TimeEncryptBatch(state, PlainTexts().views, Key);
     CountPlainBytes(state);
 }
 
@@ -121,15 +115,7 @@ void EncryptPerCall(benchmark::State& state) {
 }
 
 void DecryptBatch(benchmark::State& state) {
-    const std::vector<std::string_view>& views = CipherTexts().views;
-    std::string out(vantok::DecryptedBatchSize(views), '\0');
-    std::vector<std::size_t> offsets(views.size() + 1);
-    std::vector<std::uint8_t> malformed(views.size());
-    for (auto _ : state) {
-        vantok::DecryptBatch(views, Key, out, offsets, malformed);
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
+    TimeDecryptBatch(state, CipherTexts().views, Key);
     CountPlainBytes(state);
 }
 

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include <vantok/core/base64.hpp>
-#include <vantok/core/batch_cipher.hpp>
 #include <vantok/core/text_cipher.hpp>
 #include <vantok/vantok.h>
 
 #include "arch/encrypt_loop.hpp"
+#include "batch_loops.hpp"
 #include "dispatch.hpp"
 #include "key_register.hpp"
 #include "loaded_library.hpp"
@@ -141,14 +141,7 @@ void CountBatchBytes(benchmark::State& state, const std::vector<std::string>& te
 
 void BatchEncrypt(benchmark::State& state) {
     const std::vector<std::string> texts = PlainTexts(SizeOf(state));
-    const std::vector<std::string_view> views(texts.begin(), texts.end());
-    std::string out(vantok::EncryptedBatchSize(views), '\0');
-    std::vector<std::size_t> offsets(views.size() + 1);
-    for (auto _ : state) {
-        vantok::EncryptBatch(views, Key, out, offsets);
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
+    TimeEncryptBatch(state, {texts.begin(), texts.end()}, Key);
     CountBatchBytes(state, texts);
 }
 
@@ -156,15 +149,7 @@ void BatchDecrypt(benchmark::State& state) {
     const std::vector<std::string> texts = PlainTexts(SizeOf(state));
     std::vector<std::string> ciphers;
     for (const std::string& text : texts) ciphers.emplace_back(vantok::EncryptText(text.c_str(), Key));
-    const std::vector<std::string_view> views(ciphers.begin(), ciphers.end());
-    std::string out(vantok::DecryptedBatchSize(views), '\0');
-    std::vector<std::size_t> offsets(views.size() + 1);
-    std::vector<std::uint8_t> malformed(views.size());
-    for (auto _ : state) {
-        vantok::DecryptBatch(views, Key, out, offsets, malformed);
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
+    TimeDecryptBatch(state, {ciphers.begin(), ciphers.end()}, Key);
     CountBatchBytes(state, texts);
 }
 

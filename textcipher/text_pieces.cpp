@@ -1,6 +1,7 @@
 #include "text_pieces.hpp"
 
 #include <algorithm>
+#include <span>
 
 #include <vantok/core/buffer_cipher.hpp>
 
@@ -36,21 +37,19 @@ DecipheredPieces::DecipheredPieces(std::string_view cipherText, std::size_t size
 void DecipheredPieces::Next(std::string& out) {
     const std::size_t n = std::min(PieceSize, size_ - done_);
     const bool last = done_ + n == size_;
-    // A piece but the last is decoded with the group after it: the decoder
-    // reads a text's last group by its padding, and a group inside the
-    // cipher text is read without. That group's bytes are dropped.
-    const std::string_view text = cipherText_.substr(done_ / 3 * 4, last ? std::string_view::npos : n / 3 * 4 + 4);
     const std::size_t start = out.size();
-    out.resize(start + PlainTextLength(text));
-    DecryptInto(text, register_, {reinterpret_cast<std::uint8_t*>(out.data() + start), out.size() - start}, step_);
     out.resize(start + n);
+    const std::span<std::uint8_t> bytes{reinterpret_cast<std::uint8_t*>(out.data() + start), n};
+    // A piece but the last is a whole number of groups from inside the cipher
+    // text, none of them read as padding; the last ends with the text's last
+    // group, which is read by its padding.
+    const std::string_view text = cipherText_.substr(done_ / 3 * 4, last ? std::string_view::npos : n / 3 * 4);
+    if (last) {
+        DecryptInto(text, register_, bytes, step_);
+    } else {
+        register_ = DecryptGroupsInto(text, register_, bytes, step_);
+    }
     done_ += n;
-    if (last) return;
-    // The register after the piece: its bytes enciphered again give back
-    // its cipher bytes, and the register they leave.
-    reenciphered_.resize(CipherTextLength(n));
-    register_ = EncryptInto({reinterpret_cast<const std::uint8_t*>(out.data() + start), n}, register_,
-                            reenciphered_, step_);
 }
 
 void DecipheredPieces::Restart() {

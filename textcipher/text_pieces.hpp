@@ -58,7 +58,6 @@ private:
     KeyStep step_;
     std::size_t done_ = 0;
     std::uint16_t register_;  // the key register at the next piece
-    std::string reenciphered_;
 };
 
 }  // namespace vantok::text

@@ -52,6 +52,19 @@ void Prefetch(std::string_view text, const char* result, std::size_t resultSize)
     PrefetchLine(result + resultSize - 1);
 }
 
+// Asks for a text's first and last cache lines: the whole of a short text.
+void PrefetchEnds(std::string_view text) {
+    if (text.empty()) return;
+    PrefetchLine(text.data());
+    PrefetchLine(text.data() + text.size() - 1);
+}
+
+// How many texts ahead of the one being deciphered DecryptBatch asks for a
+// text: far enough that the text is in the first-level cache by the time
+// its last group is read for its length, a read that would otherwise wait
+// on memory for every text.
+constexpr std::size_t DecryptAhead = 32;
+
 // Short texts gathered into lanes, which run whenever all are taken.
 class LaneGroup {
 public:
@@ -157,6 +170,7 @@ std::size_t DecryptInto(std::span<const std::string_view> texts, Keys keys,
     const Kernels& kernels = ActiveKernels();
     std::size_t malformedCount = 0;
     for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (i + DecryptAhead < texts.size()) PrefetchEnds(texts[i + DecryptAhead]);
         const bool refused = texts[i].size() % 4 != 0;
         malformed[i] = refused;
         malformedCount += refused;

@@ -49,4 +49,14 @@ void DecryptInto(std::string_view cipherText, std::uint16_t key, std::span<std::
     DecipherBytes(plain, key, plain, step);
 }
 
+std::uint16_t DecryptGroupsInto(std::string_view groups, std::uint16_t key, std::span<std::uint8_t> plain,
+                                KeyStep step) {
+    assert(groups.size() % 4 == 0 && plain.size() == groups.size() / 4 * 3);
+    if (step == LibraryKeyStep) {
+        return ActiveKernels().decrypt(groups.data(), groups.size() / 4, key, plain.data(), plain.size());
+    }
+    scalar::DecodeGroups(groups.data(), groups.size() / 4, plain.data());
+    return DecipherBytes(plain, key, plain, step);
+}
+
 }  // namespace vantok

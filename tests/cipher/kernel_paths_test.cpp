@@ -18,6 +18,7 @@
 #include <vector>
 
 #include <vantok/core/base64.hpp>
+#include <vantok/core/buffer_cipher.hpp>
 #include <vantok/core/text_cipher.hpp>
 #include <vantok/exception.hpp>
 
@@ -91,10 +92,12 @@ std::uint16_t RandomKey(std::mt19937& rng) {
 // Decoding and deciphering written out from their definitions, with none of
 // the library's tables or register helpers: every character outside the
 // alphabet reads as 63, each group of four gives three bytes, and each byte
-// is XORed with the register's high byte before the register steps with it.
-// `registers`, when given, gets the register after each byte.
+// is XORed with the register's high byte before the register steps with it
+// (by the library's constants unless `step` gives others). `registers`, when
+// given, gets the register after each byte.
 std::string DecryptWrittenOut(const std::string& text, std::uint16_t key,
-                              std::vector<std::uint16_t>* registers = nullptr) {
+                              std::vector<std::uint16_t>* registers = nullptr,
+                              KeyStep step = {0x0691, 0x0813}) {
     const auto value = [](unsigned char c) -> unsigned {
         if (c >= 'A' && c <= 'Z') return c - 'A';
         if (c >= 'a' && c <= 'z') return c - 'a' + 26;
@@ -108,7 +111,7 @@ std::string DecryptWrittenOut(const std::string& text, std::uint16_t key,
                               value(text[at + 2]) << 6 | value(text[at + 3]);
         for (const unsigned c : {bits >> 16, bits >> 8 & 0xff, bits & 0xff}) {
             plain += static_cast<char>(c ^ k >> 8);
-            k = ((k + c) * 0x0691 + 0x0813) & 0xffff;
+            k = ((k + c) * step.multiplier + step.increment) & 0xffff;
             if (registers != nullptr) registers->push_back(static_cast<std::uint16_t>(k));
         }
     }
@@ -181,6 +184,33 @@ TEST_P(KernelPath, DecryptMatchesScalar) {
             std::vector<std::uint16_t> registers;
             DecryptWrittenOut(chars, key, &registers);
             ASSERT_EQ(after, n == 0 ? key : registers[n - 1]) << n << " bytes of " << groups << " groups";
+        }
+    }
+}
+
+// A cipher text's inner groups, as a long text's pieces are deciphered one
+// after another, under both readings of the key step: every group, the last
+// one too, is read without padding ("=" reads as 63), and the register
+// returned, from which the next piece goes on, is the one after the last
+// byte.
+TEST_P(KernelPath, DecryptGroupsIntoReturnsTheRegisterAfterTheGroups) {
+    ASSERT_TRUE(UsePath(GetParam()));
+    for (const KeyStep step : {LibraryKeyStep, DecimalKeyStep}) {
+        for (std::size_t groups = 0; groups <= MaxLength / 4; ++groups) {
+            std::string chars = CipherTextLike(rng, 4 * groups);
+            // Padding, were it read, would drop one or two bytes.
+            if (groups % 3 != 0) chars.replace(chars.size() - groups % 3, groups % 3, groups % 3, '=');
+            const std::uint16_t key = RandomKey(rng);
+            std::vector<std::uint16_t> registers;
+            const std::string expected = DecryptWrittenOut(chars, key, &registers, step);
+
+            GuardedBuffer actual(rng, expected.size());
+            const std::uint16_t after = DecryptGroupsInto(chars, key, {actual.data(), expected.size()}, step);
+            const std::string where = std::to_string(groups) + " groups, multiplier " +
+                                      std::to_string(step.multiplier) + ", key " + std::to_string(key);
+            ASSERT_EQ(actual.Contents(), expected) << where;
+            ASSERT_EQ(after, groups == 0 ? key : registers.back()) << where;
+            ASSERT_TRUE(actual.GuardsIntact()) << where;
         }
     }
 }

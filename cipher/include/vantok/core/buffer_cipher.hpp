@@ -39,6 +39,15 @@ std::uint16_t EncryptInto(std::span<const std::uint8_t> plain, std::uint16_t key
 void DecryptInto(std::string_view cipherText, std::uint16_t key, std::span<std::uint8_t> plain,
                  KeyStep step = LibraryKeyStep);
 
+// Decodes and deciphers `groups`, a whole number of 4-character groups from
+// inside a cipher text, with `key` into `plain`, which holds exactly 3 bytes
+// a group and does not overlap it. No group is read as padding: "=", like
+// every character outside the alphabet, reads as 63, as it does everywhere
+// in a text but its last group. Returns the key register after the last
+// byte, from which the text's next groups go on; `step` as for EncryptInto.
+std::uint16_t DecryptGroupsInto(std::string_view groups, std::uint16_t key, std::span<std::uint8_t> plain,
+                                KeyStep step = LibraryKeyStep);
+
 }  // namespace vantok
 
 #endif  // VANTOK_CORE_BUFFER_CIPHER_HPP

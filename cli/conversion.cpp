@@ -109,7 +109,7 @@ void Conversion::Lines(int fd, const std::string& name) {
     // may wait for input, so a person typing sees each result at once), and
     // whenever enough have gathered.
     constexpr std::size_t MostAtOnce = 4096;
-    batch_.clear();
+    ClearBatch();
     std::size_t number = 0;
     RecordReader input(fd, lines ? '\n' : '\0', [&] {
         RunBatch(name);
@@ -119,14 +119,18 @@ void Conversion::Lines(int fd, const std::string& name) {
     try {
         std::string_view record;
         bool ended = false;
+        bool plain = false;
         while (GoingOn()) {
-            if (!input.NextView(record, ended)) break;
+            if (!input.NextView(record, ended, plain)) break;
             ++number;
             // A line of a file with Windows line breaks ends with CR LF: the
             // CR belongs to the line break, not to the text, and its result
             // ends with CR LF again.
             const bool crlf = lines && ended && !record.empty() && record.back() == '\r';
             if (crlf) record.remove_suffix(1);
+            // The reader saw which records may hold a byte the cipher
+            // refuses: only those are looked at again.
+            if (!plain) suspects_.push_back(batch_.size());
             batch_.push_back({record, number, crlf});
             if (batch_.size() == MostAtOnce) RunBatch(name);
         }
@@ -134,13 +138,13 @@ void Conversion::Lines(int fd, const std::string& name) {
     } catch (const std::bad_alloc&) {
         // Where the conversion stopped: the first record not written.
         const std::size_t at = batch_.empty() ? number + 1 : batch_.front().number;
-        batch_.clear();
+        ClearBatch();
         std::cerr << "vantok: " << Where(name, (lines ? "line " : "record ") + std::to_string(at))
                   << ": out of memory; stopped here\n";
         stopped_ = true;
     } catch (...) {
         // A read error: the records before it are converted and written.
-        batch_.clear();
+        ClearBatch();
         throw;
     }
 }
@@ -151,7 +155,7 @@ void Conversion::RunBatch(const std::string& name) {
     views_.clear();
     for (const Pending& pending : batch_) views_.push_back(pending.text);
     if (cipher_.Encrypts() && !resultCheck_) return EncryptInPlace(name);
-    cipher_.RunBatch(views_, results_);
+    cipher_.RunBatch(views_, results_, suspects_);
     // Results and failures in record order, as one record at a time would
     // give them; a strict run stops at its first failure.
     auto failure = results_.failures.begin();
@@ -177,17 +181,17 @@ void Conversion::RunBatch(const std::string& name) {
         output_.Put(lines ? '\n' : '\0');
     }
     progress_.Advance(batch_.size(), bytes);
-    batch_.clear();
+    ClearBatch();
 }
 
 void Conversion::EncryptInPlace(const std::string& name) {
     const bool lines = options_.mode == RecordMode::Lines;
     if (!GoingOn()) {
-        batch_.clear();
+        ClearBatch();
         return;
     }
     std::vector<std::pair<std::size_t, vantok::text::Failure>>& failures = results_.failures;
-    cipher_.CheckForEncrypt(views_, sizes_, failures);
+    cipher_.CheckForEncrypt(views_, suspects_, sizes_, failures);
     // A failed record's place holds what is written for it instead.
     for (const auto& [i, failure] : failures) sizes_[i] = FailedText(batch_[i].text).size();
     std::size_t total = 0;
@@ -219,7 +223,7 @@ void Conversion::EncryptInPlace(const std::string& name) {
     std::uint64_t bytes = 0;
     for (std::size_t i = 0; i < done; ++i) bytes += batch_[i].text.size() + (batch_[i].crlf ? 2 : 1);
     progress_.Advance(batch_.size(), bytes);
-    batch_.clear();
+    ClearBatch();
 }
 
 std::optional<std::vector<Conversion::Column>> Conversion::ResolveColumns(std::string_view header,

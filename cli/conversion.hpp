@@ -76,6 +76,10 @@ private:
     template <typename Reader>
     void CheckAsRead(int fd, Reader& reader);
     void Lines(int fd, const std::string& name);
+    void ClearBatch() {
+        batch_.clear();
+        suspects_.clear();
+    }
     // Converts and writes the records gathered so far.
     void RunBatch(const std::string& name);
     // Encrypts them straight into the output, each result in its place
@@ -127,6 +131,8 @@ private:
         bool crlf;
     };
     std::vector<Pending> batch_;
+    // Those of them that may hold a zero byte, a LF or a CR, by index.
+    std::vector<std::size_t> suspects_;
     std::vector<std::string_view> views_;
     vantok::text::RecordCipher::BatchResults results_;
     // Each encrypted record's size in the output and its place there.

@@ -21,14 +21,6 @@ RecordReader::RecordReader(int fd, char end, std::function<void()> beforeRead)
     : fd_(fd), end_(end), beforeRead_(std::move(beforeRead)), buffer_(BufferSize), ends_(BufferSize),
       suspects_{NoSuspect} {}
 
-std::size_t RecordReader::NextEnd(bool& plain) {
-    if (nextEnd_ == endCount_) return filled_;
-    const std::uint32_t at = ends_[nextEnd_++];
-    plain = suspects_[nextSuspect_] > at;
-    while (suspects_[nextSuspect_] < at) ++nextSuspect_;
-    return at;
-}
-
 void RecordReader::Read() {
     begin_ = filled_ = endCount_ = nextEnd_ = nextSuspect_ = 0;
     suspects_.assign(1, NoSuspect);
@@ -69,39 +61,31 @@ bool RecordReader::Next(std::string& record, bool& ended) {
     }
 }
 
-bool RecordReader::NextView(std::string_view& record, bool& ended, bool& plain) {
-    ended = false;
+RecordReader::Where RecordReader::ReadOn() {
     for (;;) {
-        const char* start = buffer_.data() + begin_;
-        const std::size_t available = filled_ - begin_;
-        if (const std::size_t at = NextEnd(plain); at < filled_) {
-            const std::size_t length = at - begin_;
+        if (nextEnd_ < endCount_) {
+            if (!carrying_) return Where::InBuffer;
+            bool plain = false;
+            const std::size_t at = NextEnd(plain);
+            carry_.append(buffer_.data() + begin_, at - begin_);
             begin_ = at + 1;
-            ended = true;
-            if (carrying_) {
-                carry_.append(start, length);
-                carrying_ = false;
-                record = carry_;
-                plain = false;
-            } else {
-                record = std::string_view(start, length);
-            }
-            return true;
+            carrying_ = false;
+            carryEnded_ = true;
+            return Where::Carried;
         }
         if (atEnd_) {
             // The last record, without its end byte.
-            if (!carrying_) return false;
+            if (!carrying_) return Where::None;
             carrying_ = false;
-            record = carry_;
-            plain = false;
-            return true;
+            carryEnded_ = false;
+            return Where::Carried;
         }
         // The buffer ends inside a record: once the views handed out are
         // done with, its start moves to carry_ and the buffer is refilled.
         beforeRead_();
         if (!carrying_) carry_.clear();
-        if (available > 0) {
-            carry_.append(start, available);
+        if (begin_ < filled_) {
+            carry_.append(buffer_.data() + begin_, filled_ - begin_);
             carrying_ = true;
         }
         Read();

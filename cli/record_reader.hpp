@@ -34,7 +34,27 @@ public:
     // `plain` tells that the record holds no zero byte, no LF and no CR,
     // but for a CR at its end when a LF ends it (record_scan.hpp); false
     // tells only that it may hold one: so for a record that spans reads.
-    bool NextView(std::string_view& record, bool& ended, bool& plain);
+    // Inline for a record that begins and ends in the buffer, as most do.
+    bool NextView(std::string_view& record, bool& ended, bool& plain) {
+        if (nextEnd_ == endCount_ || carrying_) {
+            switch (ReadOn()) {
+            case Where::None:
+                return false;
+            case Where::Carried:
+                record = carry_;
+                ended = carryEnded_;
+                plain = false;
+                return true;
+            case Where::InBuffer:
+                break;
+            }
+        }
+        const std::size_t at = NextEnd(plain);
+        record = std::string_view(buffer_.data() + begin_, at - begin_);
+        begin_ = at + 1;
+        ended = true;
+        return true;
+    }
 
     // `afterRead` sees the bytes of each read(2) before any record in them
     // is handed out, and an empty piece at the end of the input; what it
@@ -45,7 +65,19 @@ private:
     // The position of the next end byte in the buffer from begin_, or
     // filled_ when there is none; `plain` whether the bytes from begin_ up
     // to it hold no suspect.
-    std::size_t NextEnd(bool& plain);
+    std::size_t NextEnd(bool& plain) {
+        if (nextEnd_ == endCount_) return filled_;
+        const std::uint32_t at = ends_[nextEnd_++];
+        plain = suspects_[nextSuspect_] > at;
+        while (suspects_[nextSuspect_] < at) ++nextSuspect_;
+        return at;
+    }
+    // Where NextView's next record is, once ReadOn has read on as far as
+    // it needed: none is left, it is in carry_ (it began in an earlier
+    // buffer, or is the last and lacks its end byte), or it begins and ends
+    // in the buffer.
+    enum class Where { None, Carried, InBuffer };
+    Where ReadOn();
     // Refills the buffer, and finds its end bytes and suspects.
     void Read();
 
@@ -53,6 +85,7 @@ private:
     // whether it is still incomplete.
     std::string carry_;
     bool carrying_ = false;
+    bool carryEnded_ = false;  // whether the record in carry_ had its end byte
 
     int fd_;
     char end_;

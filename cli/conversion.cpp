@@ -199,10 +199,21 @@ void Conversion::WriteResults() {
         bytes += views_[i].size() + crlf_[i];
         total += crlf_[i];
     }
-    char* at = output_.Room(total);
+    // Results are mostly short: copied 32 bytes at a time, not by a call
+    // for each, as far as the results and the room reach; the bytes copied
+    // past a result are written over next.
+    constexpr std::size_t Chunk = 32;
+    char* at = output_.Room(total + Chunk);
+    const char* const results = results_.bytes.data();
+    const std::size_t resultsSize = results_.bytes.size();
     for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t size = results_.offsets[i + 1] - results_.offsets[i];
-        std::memcpy(at, results_.bytes.data() + results_.offsets[i], size);
+        const std::size_t from = results_.offsets[i];
+        const std::size_t size = results_.offsets[i + 1] - from;
+        if (from + size + Chunk <= resultsSize) {
+            for (std::size_t done = 0; done < size; done += Chunk) std::memcpy(at + done, results + from + done, Chunk);
+        } else {
+            std::memcpy(at, results + from, size);
+        }
         at += size;
         if (crlf_[i]) *at++ = '\r';
         *at++ = end;

@@ -184,23 +184,13 @@ void RecordCipher::EncryptChecked(std::span<char* const> places) {
     vantok::EncryptBatch(views_, static_cast<std::uint16_t>(key_), step_, places);
 }
 
-void RecordCipher::DecryptBatch(std::span<const std::string_view> records, Suspects suspects,
-                                BatchResults& results) {
-    CheckRecords(records, suspects, results.failures);
-    results.bytes.resize(vantok::DecryptedBatchSize(views_));
-    results.offsets.resize(records.size() + 1);
-    refused_.resize(records.size());
-    vantok::DecryptBatch(views_, static_cast<std::uint16_t>(key_), step_, results.bytes, results.offsets, refused_);
-
+void RecordCipher::CheckResults(std::size_t count, BatchResults& results) {
     // Each result's checks in the order Run makes them, the conversion
     // last: the results that fail before it convert as empty texts.
     failures_.clear();
     auto zeroByte = results.failures.begin();
     const std::string_view bytes = results.bytes;
-    // Results are mostly text: when none of their bytes is a zero byte, a
-    // LF or a CR, no result is looked at for one on its own.
-    const bool resultsHoldAny = HoldsZeroOrLineEnd(bytes.substr(0, results.offsets[records.size()]));
-    for (std::size_t i = 0; i < records.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         const std::string_view plain = bytes.substr(results.offsets[i], results.offsets[i + 1] - results.offsets[i]);
         std::optional<Failure> failure;
         if (zeroByte != results.failures.end() && zeroByte->first == i) {
@@ -208,10 +198,9 @@ void RecordCipher::DecryptBatch(std::span<const std::string_view> records, Suspe
             ++zeroByte;
         } else if (refused_[i]) {
             failure = IncorrectFormat();
-        } else if (resultsHoldAny && plain.find('\0') != std::string_view::npos) {
+        } else if (plain.find('\0') != std::string_view::npos) {
             failure = ZeroByteInResult();
-        } else if (const LineFault fault =
-                       resultsHoldAny && lineBreaksEndRecords_ ? FaultAsLine(plain) : LineFault::None;
+        } else if (const LineFault fault = lineBreaksEndRecords_ ? FaultAsLine(plain) : LineFault::None;
                    fault != LineFault::None) {
             failure = ResultNotOneLine(fault);
         }
@@ -219,7 +208,31 @@ void RecordCipher::DecryptBatch(std::span<const std::string_view> records, Suspe
         if (failure) failures_.emplace_back(i, std::move(*failure));
     }
     results.failures.swap(failures_);
-    if (!charset_) return;
+}
+
+void RecordCipher::DecryptBatch(std::span<const std::string_view> records, Suspects suspects,
+                                BatchResults& results) {
+    CheckRecords(records, suspects, results.failures);
+    results.bytes.resize(vantok::DecryptedBatchSize(views_));
+    results.offsets.resize(records.size() + 1);
+    refused_.resize(records.size());
+    const std::size_t malformed =
+        vantok::DecryptBatch(views_, static_cast<std::uint16_t>(key_), step_, results.bytes, results.offsets, refused_);
+
+    const std::string_view bytes = results.bytes;
+    // Results are mostly text: when none of their bytes is a zero byte, a
+    // LF or a CR and no record failed before, no result is looked at on its
+    // own.
+    if (results.failures.empty() && malformed == 0 &&
+        !HoldsZeroOrLineEnd(bytes.substr(0, results.offsets[records.size()]))) {
+        if (!charset_) return;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            views_[i] = bytes.substr(results.offsets[i], results.offsets[i + 1] - results.offsets[i]);
+        }
+    } else {
+        CheckResults(records.size(), results);
+        if (!charset_) return;
+    }
     CharsetConverter& converter = charset_->FromCipher();
     converted_.clear();
     converter.ConvertEach(views_, converted_, scratchOffsets_, stops_);

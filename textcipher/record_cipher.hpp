@@ -85,6 +85,10 @@ private:
                         std::vector<std::pair<std::size_t, Failure>>& failures);
     void EncryptBatch(std::span<const std::string_view> records, Suspects suspects, BatchResults& results);
     void DecryptBatch(std::span<const std::string_view> records, Suspects suspects, BatchResults& results);
+    // Checks the first `count` deciphered results in `results`, after the
+    // failures found in their records; leaves views_ holding the results
+    // and an empty text in place of each one that failed.
+    void CheckResults(std::size_t count, BatchResults& results);
 
     Direction direction_;
     std::int32_t key_;

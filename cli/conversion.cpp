@@ -1,6 +1,7 @@
 #include "conversion.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <iostream>
 #include <new>
 #include <span>
@@ -110,7 +111,7 @@ void Conversion::Lines(int fd, const std::string& name) {
     // may wait for input, so a person typing sees each result at once), and
     // whenever enough have gathered.
     constexpr std::size_t MostAtOnce = 4096;
-    batch_.clear();
+    ClearBatch();
     std::size_t number = 0;
     RecordReader input(fd, lines ? '\n' : '\0', [&] {
         RunBatch(name);
@@ -120,46 +121,55 @@ void Conversion::Lines(int fd, const std::string& name) {
     try {
         std::string_view record;
         bool ended = false;
+        bool plain = false;
         while (GoingOn()) {
-            if (!input.NextView(record, ended)) break;
+            if (!input.NextView(record, ended, plain)) break;
             ++number;
             // A line of a file with Windows line breaks ends with CR LF: the
             // CR belongs to the line break, not to the text, and its result
             // ends with CR LF again.
             const bool crlf = lines && ended && !record.empty() && record.back() == '\r';
             if (crlf) record.remove_suffix(1);
-            batch_.push_back({record, number, crlf});
-            if (batch_.size() == MostAtOnce) RunBatch(name);
+            if (views_.empty()) firstNumber_ = number;
+            // The reader saw which records may hold a byte the cipher
+            // refuses: only those are looked at again.
+            if (!plain) suspects_.push_back(views_.size());
+            views_.push_back(record);
+            crlf_.push_back(crlf);
+            if (views_.size() == MostAtOnce) RunBatch(name);
         }
         RunBatch(name);
     } catch (const std::bad_alloc&) {
         // Where the conversion stopped: the first record not written.
-        const std::size_t at = batch_.empty() ? number + 1 : batch_.front().number;
-        batch_.clear();
+        const std::size_t at = views_.empty() ? number + 1 : firstNumber_;
+        ClearBatch();
         std::cerr << "vantok: " << Where(name, (lines ? "line " : "record ") + std::to_string(at))
                   << ": out of memory; stopped here\n";
         stopped_ = true;
     } catch (...) {
         // A read error: the records before it are converted and written.
-        batch_.clear();
+        ClearBatch();
         throw;
     }
 }
 
+std::string Conversion::BatchWhere(const std::string& name, std::size_t i) const {
+    return Where(name, (options_.mode == RecordMode::Lines ? "line " : "record ") + std::to_string(firstNumber_ + i));
+}
+
 void Conversion::RunBatch(const std::string& name) {
-    if (batch_.empty()) return;
+    if (views_.empty()) return;
     const bool lines = options_.mode == RecordMode::Lines;
-    views_.clear();
-    for (const Pending& pending : batch_) views_.push_back(pending.text);
     if (cipher_.Encrypts() && !resultCheck_) return EncryptInPlace(name);
-    cipher_.RunBatch(views_, results_);
+    cipher_.RunBatch(views_, results_, suspects_);
+    if (results_.failures.empty() && !resultCheck_ && GoingOn()) return WriteResults();
     // Results and failures in record order, as one record at a time would
     // give them; a strict run stops at its first failure.
     auto failure = results_.failures.begin();
     std::size_t checked = 0;  // the results before it pass the check
     std::uint64_t bytes = 0;
-    for (std::size_t i = 0; i < batch_.size() && GoingOn(); ++i) {
-        bytes += batch_[i].text.size() + 1 + (batch_[i].crlf ? 1 : 0);
+    for (std::size_t i = 0; i < views_.size() && GoingOn(); ++i) {
+        bytes += views_[i].size() + 1 + crlf_[i];
         const std::string_view result =
             std::string_view(results_.bytes).substr(results_.offsets[i], results_.offsets[i + 1] - results_.offsets[i]);
         std::optional<std::string> error;
@@ -173,58 +183,92 @@ void Conversion::RunBatch(const std::string& name) {
             if (checked == i) error = ResultProblem(result);
         }
         if (error) {
-            ReportFailure(Where(name, (lines ? "line " : "record ") + std::to_string(batch_[i].number)), *error);
-            PutFailed(batch_[i].text);
+            ReportFailure(BatchWhere(name, i), *error);
+            PutFailed(views_[i]);
         } else {
             output_.Write(result);
         }
-        if (batch_[i].crlf) output_.Put('\r');
+        if (crlf_[i]) output_.Put('\r');
         output_.Put(lines ? '\n' : '\0');
     }
-    progress_.Advance(batch_.size(), bytes);
-    batch_.clear();
+    progress_.Advance(views_.size(), bytes);
+    ClearBatch();
+}
+
+void Conversion::WriteResults() {
+    const char end = options_.mode == RecordMode::Lines ? '\n' : '\0';
+    const std::size_t count = views_.size();
+    std::uint64_t bytes = count;
+    std::size_t total = results_.offsets[count] + count;
+    for (std::size_t i = 0; i < count; ++i) {
+        bytes += views_[i].size() + crlf_[i];
+        total += crlf_[i];
+    }
+    // Results are mostly short: copied 32 bytes at a time, not by a call
+    // for each, as far as the results and the room reach; the bytes copied
+    // past a result are written over next.
+    constexpr std::size_t Chunk = 32;
+    char* at = output_.Room(total + Chunk);
+    const char* const results = results_.bytes.data();
+    const std::size_t resultsSize = results_.bytes.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t from = results_.offsets[i];
+        const std::size_t size = results_.offsets[i + 1] - from;
+        if (from + size + Chunk <= resultsSize) {
+            for (std::size_t done = 0; done < size; done += Chunk) std::memcpy(at + done, results + from + done, Chunk);
+        } else {
+            std::memcpy(at, results + from, size);
+        }
+        at += size;
+        if (crlf_[i]) *at++ = '\r';
+        *at++ = end;
+    }
+    output_.Added(total);
+    progress_.Advance(count, bytes);
+    ClearBatch();
 }
 
 void Conversion::EncryptInPlace(const std::string& name) {
     const bool lines = options_.mode == RecordMode::Lines;
     if (!GoingOn()) {
-        batch_.clear();
+        ClearBatch();
         return;
     }
+    const std::size_t count = views_.size();
     std::vector<std::pair<std::size_t, vantok::text::Failure>>& failures = results_.failures;
-    cipher_.CheckForEncrypt(views_, sizes_, failures);
+    cipher_.CheckForEncrypt(views_, suspects_, sizes_, failures);
     // A failed record's place holds what is written for it instead.
-    for (const auto& [i, failure] : failures) sizes_[i] = FailedText(batch_[i].text).size();
-    std::size_t total = 0;
-    for (std::size_t i = 0; i < batch_.size(); ++i) total += sizes_[i] + (batch_[i].crlf ? 2 : 1);
+    for (const auto& [i, failure] : failures) sizes_[i] = FailedText(views_[i]).size();
+    std::size_t total = count;
+    for (std::size_t i = 0; i < count; ++i) total += sizes_[i] + crlf_[i];
     char* const start = output_.Room(total);
     char* at = start;
-    places_.resize(batch_.size());
-    for (std::size_t i = 0; i < batch_.size(); ++i) {
+    places_.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
         places_[i] = at;
         at += sizes_[i];
-        if (batch_[i].crlf) *at++ = '\r';
+        if (crlf_[i]) *at++ = '\r';
         *at++ = lines ? '\n' : '\0';
     }
     cipher_.EncryptChecked(places_);
     // Failures in record order, as one record at a time would give them; a
     // strict run stops at its first, which is written with its line end.
-    std::size_t done = batch_.size();
+    std::size_t done = count;
     for (const auto& [i, failure] : failures) {
-        ReportFailure(Where(name, (lines ? "line " : "record ") + std::to_string(batch_[i].number)), Why(failure));
-        const std::string_view text = FailedText(batch_[i].text);
+        ReportFailure(BatchWhere(name, i), Why(failure));
+        const std::string_view text = FailedText(views_[i]);
         std::copy(text.begin(), text.end(), places_[i]);
         if (stopped_) {
             done = i + 1;
             break;
         }
     }
-    const char* const end = done < batch_.size() ? places_[done] : at;
+    const char* const end = done < count ? places_[done] : at;
     output_.Added(static_cast<std::size_t>(end - start));
     std::uint64_t bytes = 0;
-    for (std::size_t i = 0; i < done; ++i) bytes += batch_[i].text.size() + (batch_[i].crlf ? 2 : 1);
-    progress_.Advance(batch_.size(), bytes);
-    batch_.clear();
+    for (std::size_t i = 0; i < done; ++i) bytes += views_[i].size() + 1 + crlf_[i];
+    progress_.Advance(count, bytes);
+    ClearBatch();
 }
 
 std::optional<std::vector<Conversion::Column>> Conversion::ResolveColumns(std::string_view header,

@@ -7,6 +7,7 @@
 #define VANTOK_CLI_CONVERSION_HPP
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -76,8 +77,18 @@ private:
     template <typename Reader>
     void CheckAsRead(int fd, Reader& reader);
     void Lines(int fd, const std::string& name);
+    void ClearBatch() {
+        views_.clear();
+        crlf_.clear();
+        suspects_.clear();
+    }
+    // Where the batch's record i stands, in messages.
+    std::string BatchWhere(const std::string& name, std::size_t i) const;
     // Converts and writes the records gathered so far.
     void RunBatch(const std::string& name);
+    // Writes the batch's results, none of which failed, with their line
+    // ends.
+    void WriteResults();
     // Encrypts them straight into the output, each result in its place
     // between the line ends.
     void EncryptInPlace(const std::string& name);
@@ -119,15 +130,13 @@ private:
     std::optional<TextCheck> resultCheck_;
     std::string result_;
     std::string record_;
-    // Records read but not yet converted, with their numbers and whether
-    // their line ended in CR LF.
-    struct Pending {
-        std::string_view text;
-        std::size_t number;
-        bool crlf;
-    };
-    std::vector<Pending> batch_;
+    // Records read but not yet converted: their texts, whether their line
+    // ended in CR LF, the number of the first, and those that may hold a
+    // zero byte, a LF or a CR, by index.
     std::vector<std::string_view> views_;
+    std::vector<std::uint8_t> crlf_;
+    std::size_t firstNumber_ = 0;
+    std::vector<std::size_t> suspects_;
     vantok::text::RecordCipher::BatchResults results_;
     // Each encrypted record's size in the output and its place there.
     std::vector<std::size_t> sizes_;

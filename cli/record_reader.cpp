@@ -3,12 +3,41 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+#include <limits>
 #include <system_error>
 #include <utility>
 
+#include "record_scan.hpp"
+
+namespace {
+
+constexpr std::size_t BufferSize = 64 * 1024;
+// After the last suspect: a position past every buffer's end.
+constexpr std::uint32_t NoSuspect = std::numeric_limits<std::uint32_t>::max();
+
+}  // namespace
+
 RecordReader::RecordReader(int fd, char end, std::function<void()> beforeRead)
-    : fd_(fd), end_(end), beforeRead_(std::move(beforeRead)), buffer_(64 * 1024) {}
+    : fd_(fd), end_(end), beforeRead_(std::move(beforeRead)), buffer_(BufferSize), ends_(BufferSize),
+      suspects_{NoSuspect} {}
+
+void RecordReader::Read() {
+    begin_ = filled_ = endCount_ = nextEnd_ = nextSuspect_ = 0;
+    suspects_.assign(1, NoSuspect);
+    for (;;) {
+        const ssize_t got = read(fd_, buffer_.data(), buffer_.size());
+        if (got >= 0) {
+            filled_ = static_cast<std::size_t>(got);
+            atEnd_ = got == 0;
+            break;
+        }
+        if (errno != EINTR) throw std::system_error(errno, std::generic_category());
+    }
+    if (afterRead_) afterRead_(std::string_view(buffer_.data(), filled_));
+    suspects_.clear();
+    endCount_ = ScanRecords(std::string_view(buffer_.data(), filled_), end_, ends_.data(), suspects_);
+    suspects_.push_back(NoSuspect);
+}
 
 bool RecordReader::Next(std::string& record, bool& ended) {
     record.clear();
@@ -16,74 +45,49 @@ bool RecordReader::Next(std::string& record, bool& ended) {
     for (;;) {
         if (begin_ < filled_) {
             const char* start = buffer_.data() + begin_;
-            const std::size_t available = filled_ - begin_;
-            if (const void* endByte = std::memchr(start, end_, available)) {
-                const auto length = static_cast<std::size_t>(static_cast<const char*>(endByte) - start);
-                record.append(start, length);
-                begin_ += length + 1;
+            bool plain = false;
+            const std::size_t at = NextEnd(plain);
+            record.append(start, at - begin_);
+            if (at < filled_) {
+                begin_ = at + 1;
                 ended = true;
                 return true;
             }
-            record.append(start, available);
             begin_ = filled_;
         }
         if (atEnd_) return !record.empty();
         beforeRead_();
-        const ssize_t got = read(fd_, buffer_.data(), buffer_.size());
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            throw std::system_error(errno, std::generic_category());
-        }
-        begin_ = 0;
-        filled_ = static_cast<std::size_t>(got);
-        atEnd_ = got == 0;
-        if (afterRead_) afterRead_(std::string_view(buffer_.data(), filled_));
+        Read();
     }
 }
 
-bool RecordReader::NextView(std::string_view& record, bool& ended) {
-    ended = false;
+RecordReader::Where RecordReader::ReadOn() {
     for (;;) {
-        const char* start = buffer_.data() + begin_;
-        const std::size_t available = filled_ - begin_;
-        if (const void* endByte = available > 0 ? std::memchr(start, end_, available) : nullptr) {
-            const auto length = static_cast<std::size_t>(static_cast<const char*>(endByte) - start);
-            begin_ += length + 1;
-            ended = true;
-            if (carrying_) {
-                carry_.append(start, length);
-                carrying_ = false;
-                record = carry_;
-            } else {
-                record = std::string_view(start, length);
-            }
-            return true;
+        if (nextEnd_ < endCount_) {
+            if (!carrying_) return Where::InBuffer;
+            bool plain = false;
+            const std::size_t at = NextEnd(plain);
+            carry_.append(buffer_.data() + begin_, at - begin_);
+            begin_ = at + 1;
+            carrying_ = false;
+            carryEnded_ = true;
+            return Where::Carried;
         }
         if (atEnd_) {
             // The last record, without its end byte.
-            if (!carrying_) return false;
+            if (!carrying_) return Where::None;
             carrying_ = false;
-            record = carry_;
-            return true;
+            carryEnded_ = false;
+            return Where::Carried;
         }
         // The buffer ends inside a record: once the views handed out are
         // done with, its start moves to carry_ and the buffer is refilled.
         beforeRead_();
         if (!carrying_) carry_.clear();
-        if (available > 0) {
-            carry_.append(start, available);
+        if (begin_ < filled_) {
+            carry_.append(buffer_.data() + begin_, filled_ - begin_);
             carrying_ = true;
         }
-        begin_ = filled_ = 0;
-        for (;;) {
-            const ssize_t got = read(fd_, buffer_.data(), buffer_.size());
-            if (got >= 0) {
-                filled_ = static_cast<std::size_t>(got);
-                atEnd_ = got == 0;
-                if (afterRead_) afterRead_(std::string_view(buffer_.data(), filled_));
-                break;
-            }
-            if (errno != EINTR) throw std::system_error(errno, std::generic_category());
-        }
+        Read();
     }
 }

@@ -7,6 +7,7 @@
 #define VANTOK_CLI_RECORD_READER_HPP
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -30,7 +31,30 @@ public:
     // Like Next, but without copying: `record` views the reader's own
     // memory, and stays valid until `beforeRead` next runs (every view
     // handed out must be done with by then), or until Next is called.
-    bool NextView(std::string_view& record, bool& ended);
+    // `plain` tells that the record holds no zero byte, no LF and no CR,
+    // but for a CR at its end when a LF ends it (record_scan.hpp); false
+    // tells only that it may hold one: so for a record that spans reads.
+    // Inline for a record that begins and ends in the buffer, as most do.
+    bool NextView(std::string_view& record, bool& ended, bool& plain) {
+        if (nextEnd_ == endCount_ || carrying_) {
+            switch (ReadOn()) {
+            case Where::None:
+                return false;
+            case Where::Carried:
+                record = carry_;
+                ended = carryEnded_;
+                plain = false;
+                return true;
+            case Where::InBuffer:
+                break;
+            }
+        }
+        const std::size_t at = NextEnd(plain);
+        record = std::string_view(buffer_.data() + begin_, at - begin_);
+        begin_ = at + 1;
+        ended = true;
+        return true;
+    }
 
     // `afterRead` sees the bytes of each read(2) before any record in them
     // is handed out, and an empty piece at the end of the input; what it
@@ -38,10 +62,30 @@ public:
     void OnRead(std::function<void(std::string_view)> afterRead) { afterRead_ = std::move(afterRead); }
 
 private:
+    // The position of the next end byte in the buffer from begin_, or
+    // filled_ when there is none; `plain` whether the bytes from begin_ up
+    // to it hold no suspect.
+    std::size_t NextEnd(bool& plain) {
+        if (nextEnd_ == endCount_) return filled_;
+        const std::uint32_t at = ends_[nextEnd_++];
+        plain = suspects_[nextSuspect_] > at;
+        while (suspects_[nextSuspect_] < at) ++nextSuspect_;
+        return at;
+    }
+    // Where NextView's next record is, once ReadOn has read on as far as
+    // it needed: none is left, it is in carry_ (it began in an earlier
+    // buffer, or is the last and lacks its end byte), or it begins and ends
+    // in the buffer.
+    enum class Where { None, Carried, InBuffer };
+    Where ReadOn();
+    // Refills the buffer, and finds its end bytes and suspects.
+    void Read();
+
     // A record that began in an earlier buffer: its bytes so far, and
     // whether it is still incomplete.
     std::string carry_;
     bool carrying_ = false;
+    bool carryEnded_ = false;  // whether the record in carry_ had its end byte
 
     int fd_;
     char end_;
@@ -51,6 +95,14 @@ private:
     std::size_t begin_ = 0;  // the unread bytes are buffer_[begin_, end_)
     std::size_t filled_ = 0;
     bool atEnd_ = false;
+    // The buffer's end bytes and suspects, found as it was read; the next
+    // of each not yet passed. suspects_ ends with a position past the
+    // buffer.
+    std::vector<std::uint32_t> ends_;
+    std::size_t endCount_ = 0;
+    std::size_t nextEnd_ = 0;
+    std::vector<std::uint32_t> suspects_;
+    std::size_t nextSuspect_ = 0;
 };
 
 #endif  // VANTOK_CLI_RECORD_READER_HPP

@@ -7,6 +7,10 @@
 #include <cstring>
 #include <iterator>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace vantok::text {
 namespace {
 
@@ -57,6 +61,26 @@ bool HoldsZeroOrLineBreak(std::string_view text) {
     return found != 0;
 }
 
+// Whether `bytes` hold a zero byte, a LF or a CR anywhere: 16 bytes at a
+// time, for the results of a whole batch at once.
+bool HoldsZeroOrLineEnd(std::string_view bytes) {
+    std::size_t i = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    __m128i found = zero;
+    for (; i + 16 <= bytes.size(); i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+        found = _mm_or_si128(found, _mm_or_si128(_mm_cmpeq_epi8(block, zero),
+                                                 _mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, cr))));
+    }
+    if (_mm_movemask_epi8(found) != 0) return true;
+#endif
+    return std::any_of(bytes.begin() + static_cast<std::ptrdiff_t>(i), bytes.end(),
+                       [](char c) { return c == '\0' || c == '\n' || c == '\r'; });
+}
+
 }  // namespace
 
 RecordCipher::RecordCipher(Direction direction, std::int32_t key, const std::string& textCharset,
@@ -77,36 +101,48 @@ std::optional<Failure> RecordCipher::Run(std::string_view record, std::string& r
 }
 
 void RecordCipher::RunBatch(std::span<const std::string_view> records, BatchResults& results) {
-    if (direction_ == Direction::Encrypt) EncryptBatch(records, results);
-    else DecryptBatch(records, results);
+    if (direction_ == Direction::Encrypt) EncryptBatch(records, std::nullopt, results);
+    else DecryptBatch(records, std::nullopt, results);
 }
 
-void RecordCipher::CheckRecords(std::span<const std::string_view> records,
+void RecordCipher::RunBatch(std::span<const std::string_view> records, BatchResults& results,
+                            std::span<const std::size_t> suspects) {
+    if (direction_ == Direction::Encrypt) EncryptBatch(records, suspects, results);
+    else DecryptBatch(records, suspects, results);
+}
+
+void RecordCipher::CheckRecords(std::span<const std::string_view> records, Suspects suspects,
                                 std::vector<std::pair<std::size_t, Failure>>& failures) {
     failures.clear();
     views_.assign(records.begin(), records.end());
+    if (suspects) {
+        for (const std::size_t i : *suspects) CheckRecord(i, failures);
+    } else {
+        for (std::size_t i = 0; i < views_.size(); ++i) CheckRecord(i, failures);
+    }
+}
+
+void RecordCipher::CheckRecord(std::size_t i, std::vector<std::pair<std::size_t, Failure>>& failures) {
     // The library reads texts up to a zero byte; Run refuses such records
     // first, whatever else is wrong with them, and so does the batch. When
     // records are lines, encrypt then refuses a text that no line could
     // decrypt to.
-    for (std::size_t i = 0; i < views_.size(); ++i) {
-        // Most records hold nothing refused: one pass tells them apart.
-        if (!HoldsZeroOrLineBreak(views_[i]) && !views_[i].ends_with('\r')) continue;
-        if (views_[i].find('\0') != std::string_view::npos) {
-            failures.emplace_back(i, ZeroByteIn(direction_ == Direction::Encrypt ? "text" : "cipher text"));
+    // Most records hold nothing refused: one pass tells them apart.
+    if (!HoldsZeroOrLineBreak(views_[i]) && !views_[i].ends_with('\r')) return;
+    if (views_[i].find('\0') != std::string_view::npos) {
+        failures.emplace_back(i, ZeroByteIn(direction_ == Direction::Encrypt ? "text" : "cipher text"));
+        views_[i] = {};
+    } else if (direction_ == Direction::Encrypt && lineBreaksEndRecords_) {
+        if (const LineFault fault = FaultAsLine(views_[i]); fault != LineFault::None) {
+            failures.emplace_back(i, TextNotOneLine(fault));
             views_[i] = {};
-        } else if (direction_ == Direction::Encrypt && lineBreaksEndRecords_) {
-            if (const LineFault fault = FaultAsLine(views_[i]); fault != LineFault::None) {
-                failures.emplace_back(i, TextNotOneLine(fault));
-                views_[i] = {};
-            }
         }
     }
 }
 
-void RecordCipher::PrepareEncrypt(std::span<const std::string_view> records,
+void RecordCipher::PrepareEncrypt(std::span<const std::string_view> records, Suspects suspects,
                                   std::vector<std::pair<std::size_t, Failure>>& failures) {
-    CheckRecords(records, failures);
+    CheckRecords(records, suspects, failures);
     if (!charset_) return;
     // Every record's conversion into one string, then views into it; the
     // texts refused above convert as empty ones, and those that do not
@@ -126,16 +162,18 @@ void RecordCipher::PrepareEncrypt(std::span<const std::string_view> records,
     }
 }
 
-void RecordCipher::EncryptBatch(std::span<const std::string_view> records, BatchResults& results) {
-    PrepareEncrypt(records, results.failures);
+void RecordCipher::EncryptBatch(std::span<const std::string_view> records, Suspects suspects,
+                                BatchResults& results) {
+    PrepareEncrypt(records, suspects, results.failures);
     results.bytes.resize(vantok::EncryptedBatchSize(views_));
     results.offsets.resize(records.size() + 1);
     vantok::EncryptBatch(views_, static_cast<std::uint16_t>(key_), step_, results.bytes, results.offsets);
 }
 
-void RecordCipher::CheckForEncrypt(std::span<const std::string_view> records, std::vector<std::size_t>& sizes,
+void RecordCipher::CheckForEncrypt(std::span<const std::string_view> records, std::span<const std::size_t> suspects,
+                                   std::vector<std::size_t>& sizes,
                                    std::vector<std::pair<std::size_t, Failure>>& failures) {
-    PrepareEncrypt(records, failures);
+    PrepareEncrypt(records, suspects, failures);
     // A text too long to encode, which no memory could hold, is refused
     // by EncryptChecked's call before anything is written.
     sizes.resize(views_.size());
@@ -146,19 +184,13 @@ void RecordCipher::EncryptChecked(std::span<char* const> places) {
     vantok::EncryptBatch(views_, static_cast<std::uint16_t>(key_), step_, places);
 }
 
-void RecordCipher::DecryptBatch(std::span<const std::string_view> records, BatchResults& results) {
-    CheckRecords(records, results.failures);
-    results.bytes.resize(vantok::DecryptedBatchSize(views_));
-    results.offsets.resize(records.size() + 1);
-    refused_.resize(records.size());
-    vantok::DecryptBatch(views_, static_cast<std::uint16_t>(key_), step_, results.bytes, results.offsets, refused_);
-
+void RecordCipher::CheckResults(std::size_t count, BatchResults& results) {
     // Each result's checks in the order Run makes them, the conversion
     // last: the results that fail before it convert as empty texts.
     failures_.clear();
     auto zeroByte = results.failures.begin();
     const std::string_view bytes = results.bytes;
-    for (std::size_t i = 0; i < records.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         const std::string_view plain = bytes.substr(results.offsets[i], results.offsets[i + 1] - results.offsets[i]);
         std::optional<Failure> failure;
         if (zeroByte != results.failures.end() && zeroByte->first == i) {
@@ -176,7 +208,31 @@ void RecordCipher::DecryptBatch(std::span<const std::string_view> records, Batch
         if (failure) failures_.emplace_back(i, std::move(*failure));
     }
     results.failures.swap(failures_);
-    if (!charset_) return;
+}
+
+void RecordCipher::DecryptBatch(std::span<const std::string_view> records, Suspects suspects,
+                                BatchResults& results) {
+    CheckRecords(records, suspects, results.failures);
+    results.bytes.resize(vantok::DecryptedBatchSize(views_));
+    results.offsets.resize(records.size() + 1);
+    refused_.resize(records.size());
+    const std::size_t malformed =
+        vantok::DecryptBatch(views_, static_cast<std::uint16_t>(key_), step_, results.bytes, results.offsets, refused_);
+
+    const std::string_view bytes = results.bytes;
+    // Results are mostly text: when none of their bytes is a zero byte, a
+    // LF or a CR and no record failed before, no result is looked at on its
+    // own.
+    if (results.failures.empty() && malformed == 0 &&
+        !HoldsZeroOrLineEnd(bytes.substr(0, results.offsets[records.size()]))) {
+        if (!charset_) return;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            views_[i] = bytes.substr(results.offsets[i], results.offsets[i + 1] - results.offsets[i]);
+        }
+    } else {
+        CheckResults(records.size(), results);
+        if (!charset_) return;
+    }
     CharsetConverter& converter = charset_->FromCipher();
     converted_.clear();
     converter.ConvertEach(views_, converted_, scratchOffsets_, stops_);

@@ -52,6 +52,12 @@ public:
     // texts' cipher chains then run side by side, and no record costs a
     // call into the library of its own.
     void RunBatch(std::span<const std::string_view> records, BatchResults& results);
+    // The same, for a caller that knows which records may hold a zero byte,
+    // a LF or a CR (the tool sees them as it splits lines): `suspects` names
+    // them, by index in ascending order. The others are taken to hold none
+    // and are not looked at again.
+    void RunBatch(std::span<const std::string_view> records, BatchResults& results,
+                  std::span<const std::size_t> suspects);
 
     // Encryption in two steps, for a caller that places each result itself
     // (the tool writes them straight into its output, between their line
@@ -59,22 +65,30 @@ public:
     // does, and gives each result's size (0 for a record that failed) and
     // the failures as RunBatch gives them. EncryptChecked then writes result
     // i at places[i], nothing for a failed record; the records must not
-    // change in between.
-    void CheckForEncrypt(std::span<const std::string_view> records, std::vector<std::size_t>& sizes,
-                         std::vector<std::pair<std::size_t, Failure>>& failures);
+    // change in between. `suspects` as for RunBatch.
+    void CheckForEncrypt(std::span<const std::string_view> records, std::span<const std::size_t> suspects,
+                         std::vector<std::size_t>& sizes, std::vector<std::pair<std::size_t, Failure>>& failures);
     void EncryptChecked(std::span<char* const> places);
 
 private:
+    // The records that may hold a zero byte, a LF or a CR: those named, or
+    // without a list, every one.
+    using Suspects = std::optional<std::span<const std::size_t>>;
     // Refuses the records that no result could be made of; leaves views_
     // holding the others and an empty text in place of each refused one.
-    void CheckRecords(std::span<const std::string_view> records,
+    void CheckRecords(std::span<const std::string_view> records, Suspects suspects,
                       std::vector<std::pair<std::size_t, Failure>>& failures);
+    void CheckRecord(std::size_t i, std::vector<std::pair<std::size_t, Failure>>& failures);
     // Leaves in views_ the texts to encipher: the records in the cipher's
     // character set, and an empty text in place of each one that failed.
-    void PrepareEncrypt(std::span<const std::string_view> records,
+    void PrepareEncrypt(std::span<const std::string_view> records, Suspects suspects,
                         std::vector<std::pair<std::size_t, Failure>>& failures);
-    void EncryptBatch(std::span<const std::string_view> records, BatchResults& results);
-    void DecryptBatch(std::span<const std::string_view> records, BatchResults& results);
+    void EncryptBatch(std::span<const std::string_view> records, Suspects suspects, BatchResults& results);
+    void DecryptBatch(std::span<const std::string_view> records, Suspects suspects, BatchResults& results);
+    // Checks the first `count` deciphered results in `results`, after the
+    // failures found in their records; leaves views_ holding the results
+    // and an empty text in place of each one that failed.
+    void CheckResults(std::size_t count, BatchResults& results);
 
     Direction direction_;
     std::int32_t key_;

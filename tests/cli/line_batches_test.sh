@@ -104,4 +104,83 @@ done
 "$vantok" encrypt -k 37 "${texts[@]}" >"$work/out" 2>"$work/errors"
 check "a line break anywhere in a text: every text fails" test "$(grep -c 'line break' "$work/errors")" = 820
 
+# The reader finds line ends, zero bytes and CRs 64 bytes at a time over
+# each read, and only the lines holding such a byte are checked again: LF,
+# CR LF and CR CR LF line ends, zero bytes and CRs inside lines, at every
+# place around those blocks and around the ends of 64 KiB reads (a CR LF
+# split by one), from a file, through cat, and from a pipe written in small
+# pieces. Each line's result must be the one its text gives alone, and the
+# lines that must fail, and only those, give the marker.
+python3 - "$work" <<'PY'
+import random, sys
+rng = random.Random(30)
+work = sys.argv[1]
+lines, texts = [], set()
+size = 0
+while size < 3 * 65536:
+    kind = rng.randrange(6)
+    text = "y" * rng.randint(0, 40)
+    if kind == 4:
+        # Not at the end, where it would be part of a CR LF line end.
+        at = rng.randint(0, len(text))
+        text = text[:at] + "\r" + text[at:] + "y"
+    # A CR LF line end whose CR is the last byte of the first two reads.
+    for read_end in (65536, 2 * 65536):
+        if size < read_end - 1 <= size + len(text) + 2:
+            text, kind = "y" * (read_end - 1 - size), 1
+    end = {1: "\r\n", 2: "\r\r\n"}.get(kind, "\n")
+    line = text.encode()
+    if kind == 3:
+        at = rng.randint(0, len(line))
+        line = line[:at] + b"\0" + line[at:]
+    elif kind != 2:
+        texts.add(text)
+    lines.append((line, end.encode(), kind))
+    size += len(line) + len(end)
+texts = sorted(texts)
+open(work + "/edges", "wb").write(b"".join(line + end for line, end, _ in lines))
+open(work + "/edge-texts", "wb").write(b"\0".join(t.encode() for t in texts) + b"\0")
+open(work + "/edge-lines", "w").write("".join(f"{kind}\n" for _, _, kind in lines))
+PY
+mapfile -d '' edge_texts <"$work/edge-texts"
+texts=()
+for text in "${edge_texts[@]}"; do texts+=(-t "$text"); done
+"$vantok" encrypt -k 37 --charset raw "${texts[@]}" >"$work/edge-results"
+python3 - "$work" >"$work/edge-expected" <<'PY'
+import sys
+work = sys.argv[1]
+texts = open(work + "/edge-texts", "rb").read().split(b"\0")[:-1]
+results = dict(zip(texts, open(work + "/edge-results", "rb").read().split(b"\n")))
+data = open(work + "/edges", "rb").read()
+kinds = [int(k) for k in open(work + "/edge-lines").read().split()]
+for line, kind in zip(data.split(b"\n"), kinds):
+    # Kind 3 holds a zero byte, kind 2 ends in CR CR LF: both fail.
+    crlf = line.endswith(b"\r")
+    text = line[:-1] if crlf else line
+    sys.stdout.buffer.write((b"\0" if kind in (2, 3) else results[text]) + (b"\r\n" if crlf else b"\n"))
+PY
+failing=$(grep -c '^[23]$' "$work/edge-lines")
+pieces() {  # writes standard input to standard output in pieces of 1 to 100 bytes
+    python3 -c '
+import os, random, sys
+rng = random.Random(31)
+data = sys.stdin.buffer.read()
+at = 0
+while at < len(data):
+    n = rng.randint(1, 100)
+    os.write(1, data[at:at + n])
+    at += n'
+}
+for source in file cat pieces; do
+    case $source in
+    file) "$vantok" encrypt -k 37 --charset raw "$work/edges" >"$work/out" 2>"$work/errors" ;;
+    cat) cat "$work/edges" | "$vantok" encrypt -k 37 --charset raw >"$work/out" 2>"$work/errors" ;;
+    pieces) pieces <"$work/edges" | "$vantok" encrypt -k 37 --charset raw >"$work/out" 2>"$work/errors" ;;
+    esac
+    check "line ends and refused bytes around blocks and reads, $source: each line's result as alone" \
+        cmp -s "$work/out" "$work/edge-expected"
+    check "line ends and refused bytes around blocks and reads, $source: the failing lines reported" \
+        test "$(grep -c 'zero byte\|ends with a carriage return' "$work/errors")" = "$failing"
+done
+
 report

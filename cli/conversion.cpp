@@ -162,7 +162,12 @@ void Conversion::RunBatch(const std::string& name) {
     const bool lines = options_.mode == RecordMode::Lines;
     if (cipher_.Encrypts() && !resultCheck_) return EncryptInPlace(name);
     cipher_.RunBatch(views_, results_, suspects_);
-    if (results_.failures.empty() && !resultCheck_ && GoingOn()) return WriteResults();
+    // Results none of which failed, and all valid in the file's encoding
+    // where they are checked, are written without looking at them one by one.
+    if (results_.failures.empty() && GoingOn() &&
+        (!resultCheck_ || resultCheck_->ValidTexts(results_.bytes, results_.offsets) == views_.size())) {
+        return WriteResults();
+    }
     // Results and failures in record order, as one record at a time would
     // give them; a strict run stops at its first failure.
     auto failure = results_.failures.begin();

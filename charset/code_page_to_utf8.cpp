@@ -15,7 +15,7 @@ struct BlockUtf8 {
     unsigned char* end;
 };
 
-PAIR_VECTORS_TARGET bool ConvertCharacters(const std::uint32_t* utf8Pairs, const Characters& characters,
+AVX512_VBMI2_TARGET bool ConvertCharacters(const std::uint32_t* utf8Pairs, const Characters& characters,
                                            unsigned char* d, BlockUtf8& utf8) {
     // Byte k of each character's word, for the bytes its count keeps.
     const __m512i place = _mm512_set1_epi32(0x03020100);
@@ -42,7 +42,7 @@ PAIR_VECTORS_TARGET bool ConvertCharacters(const std::uint32_t* utf8Pairs, const
     return true;
 }
 
-PAIR_VECTORS_TARGET std::size_t PairsToUtf8Avx512(const std::uint32_t* utf8Pairs, const unsigned char* s,
+AVX512_VBMI2_TARGET std::size_t PairsToUtf8Avx512(const std::uint32_t* utf8Pairs, const unsigned char* s,
                                                   std::size_t n, unsigned char*& out) {
     unsigned char* d = out;
     std::size_t i = 0;
@@ -69,7 +69,7 @@ PAIR_VECTORS_TARGET std::size_t PairsToUtf8Avx512(const std::uint32_t* utf8Pairs
 // would otherwise make it do over and over.
 constexpr std::size_t MostTexts = 64;
 
-PAIR_VECTORS_TARGET std::size_t PairTextsToUtf8Avx512(const std::uint32_t* utf8Pairs,
+AVX512_VBMI2_TARGET std::size_t PairTextsToUtf8Avx512(const std::uint32_t* utf8Pairs,
                                                       std::span<const std::string_view> texts, unsigned char* out,
                                                       std::size_t* ends) {
     if (texts.empty()) return 0;
@@ -132,11 +132,11 @@ PAIR_VECTORS_TARGET std::size_t PairTextsToUtf8Avx512(const std::uint32_t* utf8P
 }  // namespace
 
 PairsToUtf8Pass ChoosePairsToUtf8() {
-    return HasPairVectors() ? PairsToUtf8Avx512 : nullptr;
+    return HasAvx512Vbmi2() ? PairsToUtf8Avx512 : nullptr;
 }
 
 PairTextsToUtf8Pass ChoosePairTextsToUtf8() {
-    return HasPairVectors() ? PairTextsToUtf8Avx512 : nullptr;
+    return HasAvx512Vbmi2() ? PairTextsToUtf8Avx512 : nullptr;
 }
 
 #else

@@ -160,22 +160,22 @@ void ConvertEachByTables(const CodePage& from, const CodePage& to, std::span<con
     // From UTF-8 into a code page, and from a code page of pairs into
     // UTF-8, a vector pass takes the texts it can, the lines of a buffer
     // many at a time, and the loop each text it leaves.
-    const Utf8ToTableEachPass fromUtf8 = from.IsUtf8() && !to.IsUtf8() ? Utf8ToTableVectorEachPass() : nullptr;
-    static const PairTextsToUtf8Pass pairsPass = ChoosePairTextsToUtf8();
-    const bool pairsToUtf8 = pairsPass && from.HighBytesLead() && to.IsUtf8();
+    static const TextsPass fromUtf8 = Utf8ToTableVectorEachPass();
+    static const TextsPass pairsToUtf8 = ChoosePairTextsToUtf8();
+    TextsPass pass = nullptr;
+    const std::uint32_t* table = nullptr;
+    if (from.IsUtf8() && !to.IsUtf8()) {
+        pass = fromUtf8;
+        table = to.Tables().encoder;
+    } else if (from.HighBytesLead() && to.IsUtf8()) {
+        pass = pairsToUtf8;
+        table = from.Tables().utf8Pairs;
+    }
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (fromUtf8) {
-            const Utf8EachDone done = fromUtf8(to.Tables().encoder, texts.data() + i, texts.size() - i, room + at,
-                                               ends.data() + i, start + at);
+        if (pass) {
+            const TextsDone done = pass(table, texts.subspan(i), room + at, ends.data() + i, start + at);
             i += done.texts;
             at += done.written;
-            if (i == texts.size()) break;
-        } else if (pairsToUtf8) {
-            const std::size_t done = pairsPass(from.Tables().utf8Pairs, texts.subspan(i), room + at, ends.data() + i);
-            const std::size_t written = done > 0 ? ends[i + done - 1] : 0;
-            for (std::size_t k = i; k < i + done; ++k) ends[k] += start + at;
-            at += written;
-            i += done;
             if (i == texts.size()) break;
         }
         const Converted converted = ConvertInto(from, to, texts[i], room + at);

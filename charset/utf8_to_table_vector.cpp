@@ -159,9 +159,9 @@ bool Follows(std::string_view text, std::string_view next) {
 // The texts are taken one by one into the block, from the first; a text
 // that reaches past the block has the block converted first, the texts
 // that end in it recorded, and the next block starting where it stopped.
-AVX512_VBMI2_TARGET Utf8EachDone Utf8ToTableEachAvx512(const std::uint32_t* encoder, const std::string_view* texts,
-                                                      std::size_t count, unsigned char* d, std::size_t* ends,
-                                                      std::size_t base) {
+AVX512_VBMI2_TARGET TextsDone Utf8ToTableEachAvx512(const std::uint32_t* encoder, std::span<const std::string_view> texts,
+                                                   unsigned char* d, std::size_t* ends, std::size_t base) {
+    const std::size_t count = texts.size();
     if (count == 0) return {0, 0};
     std::size_t w = 0;
     std::size_t whole = 0;  // the bytes written for the texts recorded
@@ -216,7 +216,7 @@ Utf8ToTablePass Utf8ToTableVectorPass() {
     return nullptr;
 }
 
-Utf8ToTableEachPass Utf8ToTableVectorEachPass() {
+TextsPass Utf8ToTableVectorEachPass() {
 #if defined(__x86_64__)
     if (HasAvx512Vbmi2()) return &Utf8ToTableEachAvx512;
 #endif

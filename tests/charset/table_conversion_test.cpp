@@ -19,6 +19,7 @@
 #include "code_page.hpp"
 #include "pair_leads.hpp"
 #include "sequence_check.hpp"
+#include "table_conversion.hpp"
 
 namespace {
 
@@ -516,10 +517,14 @@ TEST(PairLeads, EveryOtherByteOfEachRunFromItsStart) {
 // past two blocks, whole and with each kind of fault at every place, each
 // converted to UTF-8 and checked alone at the end of a page, and short
 // texts one after another as a batch's results lie, converted and checked
-// together: each as iconv does it alone, nothing read past the end.
+// together: each as iconv does it alone, nothing read past the end; and
+// each text alone as the loop converts it without the vector pass.
 TEST(TableConversion, PairSetsBlockByBlockAsIconv) {
     PageEnd page;
+    const auto utf8 = CodePage::Find("UTF-8");
     for (const char* name : {"CP949", "EUC-KR"}) {
+        const auto set = CodePage::Find(name);
+        ASSERT_TRUE(set) << name;
         CharsetConverter converter("UTF-8", name);
         Iconv reference("UTF-8", name);
         const auto check = SequenceCheck::For(name);
@@ -530,12 +535,14 @@ TEST(TableConversion, PairSetsBlockByBlockAsIconv) {
             const std::string_view placed = page.Place(text);
             const Outcome expected = Whole(reference, text);
             const Outcome actual = Whole(converter, placed);
+            Outcome loop;
+            loop.stop = ConvertByTables(*set, *utf8, placed, loop.out, false);
             const auto invalid = check->FirstInvalid(placed);
             const bool checked = invalid.has_value() == expected.stop.has_value() &&
                                  (!invalid || *invalid == expected.stop->offset);
-            if ((actual == expected && checked) || ++differences > 5) return;
+            if ((actual == expected && loop == expected && checked) || ++differences > 5) return;
             ADD_FAILURE() << name << ", " << Hex(text) << ": " << actual << ", iconv: " << expected
-                          << (checked ? "" : "; the check differs");
+                          << ", the loop alone: " << loop << (checked ? "" : "; the check differs");
         };
         for (std::size_t length = 0; length <= 140; ++length) {
             expect(maker.Text(length, std::size(PairTextMaker::Faults), 0));

@@ -4,8 +4,6 @@
 // stops.
 #include <gtest/gtest.h>
 #include <iconv.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -20,6 +18,7 @@
 #include "pair_leads.hpp"
 #include "sequence_check.hpp"
 #include "table_conversion.hpp"
+#include "text_fixtures.hpp"
 
 namespace {
 
@@ -38,17 +37,6 @@ std::ostream& operator<<(std::ostream& os, const Outcome& outcome) {
     for (const unsigned char c : outcome.out) os << std::hex << static_cast<int>(c) << ' ';
     if (outcome.stop) os << "stop at " << std::dec << outcome.stop->offset << (outcome.stop->incomplete ? " (incomplete)" : "");
     return os;
-}
-
-std::string Hex(std::string_view bytes) {
-    std::string hex;
-    for (const unsigned char c : bytes) {
-        constexpr char Digits[] = "0123456789ABCDEF";
-        hex += Digits[c >> 4];
-        hex += Digits[c & 15];
-        hex += ' ';
-    }
-    return hex;
 }
 
 // iconv alone, a piece at a time, as CharsetConverter::ConvertPiece is
@@ -140,26 +128,6 @@ TEST(TableConversion, CoversTheCommonSetsAndLeavesTheOthersToIconv) {
     }
 }
 
-std::string Utf8(char32_t code) {
-    std::string bytes;
-    if (code < 0x80) {
-        bytes += static_cast<char>(code);
-    } else if (code < 0x800) {
-        bytes += static_cast<char>(0xC0 | code >> 6);
-        bytes += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        bytes += static_cast<char>(0xE0 | code >> 12);
-        bytes += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-        bytes += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        bytes += static_cast<char>(0xF0 | code >> 18);
-        bytes += static_cast<char>(0x80 | (code >> 12 & 0x3F));
-        bytes += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-        bytes += static_cast<char>(0x80 | (code & 0x3F));
-    }
-    return bytes;
-}
-
 std::string Bytes(std::initializer_list<int> bytes) {
     std::string text;
     for (const int byte : bytes) text += static_cast<char>(byte);
@@ -225,32 +193,6 @@ TEST(TableConversion, Utf8SequencesAsIconv) {
         });
     }
 }
-
-// A text placed at the very end of a readable page, the next page mapped
-// with no access, so that a conversion reading one byte past the text ends
-// the test.
-class PageEnd {
-public:
-    PageEnd() : size_(static_cast<std::size_t>(sysconf(_SC_PAGESIZE))) {
-        void* pages = mmap(nullptr, 2 * size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (pages == MAP_FAILED) throw std::runtime_error("mmap failed");
-        pages_ = static_cast<char*>(pages);
-        if (mprotect(pages_ + size_, size_, PROT_NONE) != 0) throw std::runtime_error("mprotect failed");
-    }
-    ~PageEnd() { munmap(pages_, 2 * size_); }
-    PageEnd(const PageEnd&) = delete;
-    PageEnd& operator=(const PageEnd&) = delete;
-
-    std::string_view Place(std::string_view text) {
-        char* at = pages_ + size_ - text.size();
-        std::copy(text.begin(), text.end(), at);
-        return {at, text.size()};
-    }
-
-private:
-    std::size_t size_;
-    char* pages_;
-};
 
 // The conversion loops take the common characters a quick way, reading
 // their bytes before they know the character's length, and leave the

@@ -344,22 +344,10 @@ TEST(TableConversion, EachTextOfABatchAsAlone) {
             std::vector<std::string> texts(1 + batch % 40);
             for (std::string& text : texts) text = fromUtf8 ? maker.Utf8Text() : maker.SetText();
             const std::vector<std::string_view> views(texts.begin(), texts.end());
-            std::string out = "kept";
-            std::vector<std::size_t> ends;
-            std::vector<std::pair<std::size_t, Stop>> stops;
-            converter.ConvertEach(views, out, ends, stops);
+            const auto [out, ends, stops] = ConvertedAtOnce(converter, views);
             ASSERT_EQ(ends.size(), texts.size());
-            std::string expected = "kept";
-            std::vector<std::size_t> expectedEnds;
-            std::vector<std::pair<std::size_t, Stop>> expectedStops;
-            for (std::size_t i = 0; i < texts.size(); ++i) {
-                const std::size_t start = expected.size();
-                if (const auto stop = alone.Convert(texts[i], expected)) {
-                    expected.resize(start);
-                    expectedStops.emplace_back(i, *stop);
-                }
-                expectedEnds.push_back(expected.size());
-            }
+            const auto [expected, expectedEnds, expectedStops] =
+                ConvertedOneByOne(texts.size(), [&](std::size_t i, std::string& into) { return alone.Convert(texts[i], into); });
             ASSERT_EQ(Hex(out), Hex(expected)) << pair.from << " to " << pair.to;
             ASSERT_EQ(ends, expectedEnds) << pair.from << " to " << pair.to;
             ASSERT_EQ(stops.size(), expectedStops.size()) << pair.from << " to " << pair.to;
@@ -511,21 +499,9 @@ TEST(TableConversion, PairSetsBlockByBlockAsIconv) {
                 views.push_back(placed.substr(offsets.back(), text.size()));
                 offsets.push_back(offsets.back() + text.size());
             }
-            std::string out = "kept";
-            std::vector<std::size_t> ends;
-            std::vector<std::pair<std::size_t, Stop>> stops;
-            converter.ConvertEach(views, out, ends, stops);
-            std::string expected = "kept";
-            std::vector<std::size_t> expectedEnds;
-            std::vector<std::pair<std::size_t, Stop>> expectedStops;
-            for (std::size_t i = 0; i < texts.size(); ++i) {
-                const std::size_t start = expected.size();
-                if (const auto stop = reference.Convert(texts[i], expected)) {
-                    expected.resize(start);
-                    expectedStops.emplace_back(i, *stop);
-                }
-                expectedEnds.push_back(expected.size());
-            }
+            const auto [out, ends, stops] = ConvertedAtOnce(converter, views);
+            const auto [expected, expectedEnds, expectedStops] = ConvertedOneByOne(
+                texts.size(), [&](std::size_t i, std::string& into) { return reference.Convert(texts[i], into); });
             const std::size_t valid = expectedStops.empty() ? texts.size() : expectedStops.front().first;
             ASSERT_EQ(check->ValidTexts(placed, offsets), valid) << name << ", " << Hex(all);
             ASSERT_EQ(Hex(out), Hex(expected)) << name << ", " << Hex(all);

@@ -1,6 +1,7 @@
 // What the character set tests share: texts written as UTF-8 and shown as
-// hex, the strict UTF-8 reader's first fault, and a page whose end a text
-// is placed at, so that a read past the text ends the test.
+// hex, the strict UTF-8 reader's first fault, a page whose end a text is
+// placed at, so that a read past the text ends the test, and a batch's
+// texts converted at once and one at a time.
 #ifndef TESTS_CHARSET_TEXT_FIXTURES_HPP
 #define TESTS_CHARSET_TEXT_FIXTURES_HPP
 
@@ -13,7 +14,10 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
+#include "charset_converter.hpp"
 #include "utf8.hpp"
 
 inline std::string Utf8(char32_t code) {
@@ -87,5 +91,38 @@ private:
     std::size_t size_;
     char* pages_;
 };
+
+// What converting a batch of texts gave, as CharsetConverter::ConvertEach
+// gives it: the texts' output one after another after "kept" (which the
+// conversion must keep), where each text's ends, and the texts that stop.
+struct BatchOutcome {
+    std::string out = "kept";
+    std::vector<std::size_t> ends;
+    std::vector<std::pair<std::size_t, CharsetConverter::Stop>> stops;
+};
+
+// The batch converted at once.
+inline BatchOutcome ConvertedAtOnce(CharsetConverter& converter, const std::vector<std::string_view>& texts) {
+    BatchOutcome outcome;
+    converter.ConvertEach(texts, outcome.out, outcome.ends, outcome.stops);
+    return outcome;
+}
+
+// The `count` texts of a batch converted one at a time, by `convert(i,
+// out)`, which appends text i's conversion to `out` and gives where it
+// stops: a text that stops leaves nothing.
+template <class Convert>
+BatchOutcome ConvertedOneByOne(std::size_t count, Convert convert) {
+    BatchOutcome outcome;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t start = outcome.out.size();
+        if (const auto stop = convert(i, outcome.out)) {
+            outcome.out.resize(start);
+            outcome.stops.emplace_back(i, *stop);
+        }
+        outcome.ends.push_back(outcome.out.size());
+    }
+    return outcome;
+}
 
 #endif  // TESTS_CHARSET_TEXT_FIXTURES_HPP

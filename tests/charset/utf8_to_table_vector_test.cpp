@@ -155,21 +155,11 @@ TEST_F(Utf8ToTableVector, EachTextOfABatchAsTheLoopAlone) {
             for (const auto& [start, size] : places) views.push_back(placed.substr(start, size));
             // Now and then a text refused before, as the tool leaves it.
             if (maker.Below(3) == 0) views[static_cast<std::size_t>(maker.Below(count))] = {};
-            std::string out = "kept";
-            std::vector<std::size_t> ends;
-            std::vector<std::pair<std::size_t, Stop>> stops;
-            converter.ConvertEach(views, out, ends, stops);
-            std::string expected = "kept";
-            std::vector<std::size_t> expectedEnds;
+            const auto [out, ends, stops] = ConvertedAtOnce(converter, views);
+            const auto [expected, expectedEnds, stopsAlone] = ConvertedOneByOne(
+                views.size(), [&](std::size_t i, std::string& into) { return ConvertByTables(*utf8, *set, views[i], into, false); });
             std::string expectedStops, actualStops;
-            for (std::size_t i = 0; i < views.size(); ++i) {
-                const std::size_t start = expected.size();
-                if (const auto stop = ConvertByTables(*utf8, *set, views[i], expected, false)) {
-                    expected.resize(start);
-                    expectedStops += std::to_string(i) + ": " + Shown("", stop) + "; ";
-                }
-                expectedEnds.push_back(expected.size());
-            }
+            for (const auto& [i, stop] : stopsAlone) expectedStops += std::to_string(i) + ": " + Shown("", stop) + "; ";
             for (const auto& [i, stop] : stops) actualStops += std::to_string(i) + ": " + Shown("", stop) + "; ";
             ASSERT_EQ(Hex(out), Hex(expected)) << name << ", " << Hex(buffer.substr(0, buffer.size()));
             ASSERT_EQ(ends, expectedEnds) << name << ", " << Hex(buffer);

@@ -15,7 +15,7 @@ struct BlockUtf8 {
     unsigned char* end;
 };
 
-PAIR_VECTORS_TARGET bool ConvertCharacters(const std::uint32_t* utf8Pairs, const Characters& characters,
+AVX512_VBMI2_TARGET bool ConvertCharacters(const std::uint32_t* utf8Pairs, const Characters& characters,
                                            unsigned char* d, BlockUtf8& utf8) {
     // Byte k of each character's word, for the bytes its count keeps.
     const __m512i place = _mm512_set1_epi32(0x03020100);
@@ -42,7 +42,7 @@ PAIR_VECTORS_TARGET bool ConvertCharacters(const std::uint32_t* utf8Pairs, const
     return true;
 }
 
-PAIR_VECTORS_TARGET std::size_t PairsToUtf8Avx512(const std::uint32_t* utf8Pairs, const unsigned char* s,
+AVX512_VBMI2_TARGET std::size_t PairsToUtf8Avx512(const std::uint32_t* utf8Pairs, const unsigned char* s,
                                                   std::size_t n, unsigned char*& out) {
     unsigned char* d = out;
     std::size_t i = 0;
@@ -69,15 +69,15 @@ PAIR_VECTORS_TARGET std::size_t PairsToUtf8Avx512(const std::uint32_t* utf8Pairs
 // would otherwise make it do over and over.
 constexpr std::size_t MostTexts = 64;
 
-PAIR_VECTORS_TARGET std::size_t PairTextsToUtf8Avx512(const std::uint32_t* utf8Pairs,
-                                                      std::span<const std::string_view> texts, unsigned char* out,
-                                                      std::size_t* ends) {
-    if (texts.empty()) return 0;
+AVX512_VBMI2_TARGET TextsDone PairTextsToUtf8Avx512(const std::uint32_t* utf8Pairs,
+                                                    std::span<const std::string_view> texts, unsigned char* out,
+                                                    std::size_t* ends, std::size_t base) {
+    if (texts.empty()) return {0, 0};
     // The texts that follow each other from the first, and where each
     // starts from its start.
-    const auto* base = reinterpret_cast<const unsigned char*>(texts[0].data());
+    const auto* bytes = reinterpret_cast<const unsigned char*>(texts[0].data());
     const auto startOf = [&](std::size_t k) {
-        return static_cast<std::size_t>(reinterpret_cast<const unsigned char*>(texts[k].data()) - base);
+        return static_cast<std::size_t>(reinterpret_cast<const unsigned char*>(texts[k].data()) - bytes);
     };
     std::size_t count = 1;
     while (count < texts.size() && count < MostTexts &&
@@ -85,16 +85,18 @@ PAIR_VECTORS_TARGET std::size_t PairTextsToUtf8Avx512(const std::uint32_t* utf8P
         ++count;
     }
     const std::size_t n = startOf(count - 1) + texts[count - 1].size();
+    // What ends[] holds for UTF-8 that ends at `at`.
+    const auto endAt = [&](const unsigned char* at) { return base + static_cast<std::size_t>(at - out); };
     unsigned char* d = out;
     std::size_t p = 0;
     std::size_t next = 1;  // the first text that starts past the blocks so far
     while (p < n) {
-        while (next < count && startOf(next) == p) ends[next++ - 1] = static_cast<std::size_t>(d - out);
-        PairBlock block(base + p, n - p);
+        while (next < count && startOf(next) == p) ends[next++ - 1] = endAt(d);
+        PairBlock block(bytes + p, n - p);
         if (block.high == 0) {
             _mm512_mask_storeu_epi8(d, block.in, block.bytes);
             for (; next < count && startOf(next) < p + block.size; ++next) {
-                ends[next - 1] = static_cast<std::size_t>(d - out) + startOf(next) - p;
+                ends[next - 1] = endAt(d) + startOf(next) - p;
             }
             d += block.size;
             p += block.size;
@@ -117,26 +119,26 @@ PAIR_VECTORS_TARGET std::size_t PairTextsToUtf8Avx512(const std::uint32_t* utf8P
         for (; next < count && startOf(next) < p + block.size; ++next) {
             const auto c = static_cast<std::size_t>(_mm_popcnt_u64(_bzhi_u64(starts, static_cast<unsigned>(startOf(next) - p))));
             const std::uint64_t before = _bzhi_u64(utf8.keeps[c / 16], static_cast<unsigned>(4 * (c % 16)));
-            ends[next - 1] = static_cast<std::size_t>(utf8.at[c / 16] - out + _mm_popcnt_u64(before));
+            ends[next - 1] = endAt(utf8.at[c / 16]) + static_cast<std::size_t>(_mm_popcnt_u64(before));
         }
         d = utf8.end;
         p += block.size;
     }
-    if (p < n) return next - 1;
+    if (p < n) return {next - 1, next > 1 ? ends[next - 2] - base : 0};
     // The last text, and empty ones before it that start at its end.
-    for (; next < count; ++next) ends[next - 1] = static_cast<std::size_t>(d - out);
-    ends[count - 1] = static_cast<std::size_t>(d - out);
-    return count;
+    for (; next < count; ++next) ends[next - 1] = endAt(d);
+    ends[count - 1] = endAt(d);
+    return {count, static_cast<std::size_t>(d - out)};
 }
 
 }  // namespace
 
 PairsToUtf8Pass ChoosePairsToUtf8() {
-    return HasPairVectors() ? PairsToUtf8Avx512 : nullptr;
+    return HasAvx512Vbmi2() ? PairsToUtf8Avx512 : nullptr;
 }
 
-PairTextsToUtf8Pass ChoosePairTextsToUtf8() {
-    return HasPairVectors() ? PairTextsToUtf8Avx512 : nullptr;
+TextsPass ChoosePairTextsToUtf8() {
+    return HasAvx512Vbmi2() ? PairTextsToUtf8Avx512 : nullptr;
 }
 
 #else
@@ -145,7 +147,7 @@ PairsToUtf8Pass ChoosePairsToUtf8() {
     return nullptr;
 }
 
-PairTextsToUtf8Pass ChoosePairTextsToUtf8() {
+TextsPass ChoosePairTextsToUtf8() {
     return nullptr;
 }
 

@@ -8,8 +8,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
-#include <string_view>
+
+#include "texts_pass.hpp"
 
 // Converts the `n` bytes at `s`, in a set whose high bytes lead pairs
 // (CodePage::HighBytesLead), whose pairs' words are `utf8Pairs`, to UTF-8
@@ -23,18 +23,15 @@ using PairsToUtf8Pass = std::size_t (*)(const std::uint32_t* utf8Pairs, const un
 // The pass, where the processor has AVX-512 with VBMI2; else null.
 PairsToUtf8Pass ChoosePairsToUtf8();
 
-// The same for texts that lie one after another in memory, as the results
-// of a batch do, from the first of `texts` on, so that the blocks span
-// texts too short to fill one: each text's pairs are found from its start,
-// and a text that ends inside a pair is cut short. Stops before a text that
-// does not start where the one before ends, after at most 64 texts, and
-// before the text of the first block with anything unusual; gives how many
-// texts it converted, their UTF-8 one after another from `d`, text i's
-// ending at d + ends[i].
-using PairTextsToUtf8Pass = std::size_t (*)(const std::uint32_t* utf8Pairs, std::span<const std::string_view> texts,
-                                            unsigned char* d, std::size_t* ends);
-
-// That pass, where the processor has AVX-512 with VBMI2; else null.
-PairTextsToUtf8Pass ChoosePairTextsToUtf8();
+// The same for many texts, a TextsPass (texts_pass.hpp) whose `table` is
+// `utf8Pairs` and whose `d` has room for 3 bytes an input byte: texts that
+// lie one after another in memory, as the results of a batch do, from the
+// first on, so that the blocks span texts too short to fill one. Each
+// text's pairs are found from its start, and a text that ends inside a pair
+// is cut short. Stops before a text that does not start where the one
+// before ends, after at most 64 texts, and before the text of the first
+// block with anything unusual. Where the processor has AVX-512 with VBMI2;
+// else null.
+TextsPass ChoosePairTextsToUtf8();
 
 #endif  // CHARSET_CODE_PAGE_TO_UTF8_HPP

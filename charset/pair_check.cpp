@@ -8,7 +8,7 @@ namespace {
 
 // A set's tables as the check reads them, loaded once a text.
 struct PairTables {
-    PAIR_VECTORS_TARGET explicit PairTables(const CodePage& page)
+    AVX512_VBMI2_TARGET explicit PairTables(const CodePage& page)
         : utf8Pairs(page.Tables().utf8Pairs),
           rowsLow(_mm512_loadu_si512(page.PairRows())),
           rowsHigh(_mm512_loadu_si512(page.PairRows() + 64)) {
@@ -28,7 +28,7 @@ struct PairTables {
 // Whether the pairs a block's lead bytes start are all characters: most at
 // a glance, the lead's row holding the trail's range whole; if not, each
 // looked up, one lane a pair, at most 32 of them.
-PAIR_VECTORS_TARGET bool PairsValid(const PairTables& tables, const PairBlock& block) {
+AVX512_VBMI2_TARGET bool PairsValid(const PairTables& tables, const PairBlock& block) {
     alignas(64) static constexpr std::array<unsigned char, 64> next = Bytes64(1);
     const __m512i trails = _mm512_permutexvar_epi8(_mm512_load_si512(next.data()), block.bytes);
     const __m512i rows = _mm512_permutex2var_epi8(tables.rowsLow, block.bytes, tables.rowsHigh);
@@ -46,7 +46,7 @@ PAIR_VECTORS_TARGET bool PairsValid(const PairTables& tables, const PairBlock& b
     return true;
 }
 
-PAIR_VECTORS_TARGET std::size_t ValidPairsAvx512(const CodePage& page, const unsigned char* s, std::size_t n) {
+AVX512_VBMI2_TARGET std::size_t ValidPairsAvx512(const CodePage& page, const unsigned char* s, std::size_t n) {
     const PairTables tables(page);
     std::size_t i = 0;
     while (i < n) {
@@ -63,7 +63,7 @@ PAIR_VECTORS_TARGET std::size_t ValidPairsAvx512(const CodePage& page, const uns
     return i;
 }
 
-PAIR_VECTORS_TARGET std::size_t ValidPairTextsAvx512(const CodePage& page, const unsigned char* s,
+AVX512_VBMI2_TARGET std::size_t ValidPairTextsAvx512(const CodePage& page, const unsigned char* s,
                                                      std::span<const std::size_t> offsets) {
     if (offsets.size() < 2) return 0;
     const PairTables tables(page);
@@ -93,11 +93,11 @@ PAIR_VECTORS_TARGET std::size_t ValidPairTextsAvx512(const CodePage& page, const
 }  // namespace
 
 PairCheckPass ChoosePairCheck() {
-    return HasPairVectors() ? ValidPairsAvx512 : nullptr;
+    return HasAvx512Vbmi2() ? ValidPairsAvx512 : nullptr;
 }
 
 PairTextsCheckPass ChoosePairTextsCheck() {
-    return HasPairVectors() ? ValidPairTextsAvx512 : nullptr;
+    return HasAvx512Vbmi2() ? ValidPairTextsAvx512 : nullptr;
 }
 
 #else

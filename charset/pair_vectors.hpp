@@ -2,47 +2,20 @@
 // (code_page_to_utf8.hpp, pair_check.hpp) share: a block of up to 64
 // bytes, where its pairs start, and each character's bytes a lane apiece.
 // x86-64 only; the functions are compiled for the processors that
-// HasPairVectors finds.
+// HasAvx512Vbmi2 finds.
 #ifndef CHARSET_PAIR_VECTORS_HPP
 #define CHARSET_PAIR_VECTORS_HPP
-
-// GCC 12's AVX-512 headers make their "undefined" vectors by initialising a
-// variable from itself, which its own warnings then report inside the
-// headers at every use (GCC bug 105593): silenced for the header alone, as
-// the cipher's AVX-512 files do.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <immintrin.h>
-#pragma GCC diagnostic pop
-#else
-#include <immintrin.h>
-#endif
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
+#include "avx512.hpp"
 #include "pair_leads.hpp"
-
-#define PAIR_VECTORS_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
-
-// Whether the processor (and the system, which must save the registers)
-// has what the passes use; asked once.
-inline bool HasPairVectors() {
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-               __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2") &&
-               __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
-    }();
-    return has;
-}
 
 // The bytes at the start of the `n` at `s` in whole runs of 256 ASCII
 // bytes: a long text's ASCII passed over four blocks a load.
-PAIR_VECTORS_TARGET inline std::size_t AsciiBlocks(const unsigned char* s, std::size_t n) {
+AVX512_VBMI2_TARGET inline std::size_t AsciiBlocks(const unsigned char* s, std::size_t n) {
     std::size_t i = 0;
     for (; i + 256 <= n; i += 256) {
         const __m512i any = _mm512_or_si512(
@@ -56,7 +29,7 @@ PAIR_VECTORS_TARGET inline std::size_t AsciiBlocks(const unsigned char* s, std::
 // Up to 64 bytes of a text from a character's start; none read past its
 // end.
 struct PairBlock {
-    PAIR_VECTORS_TARGET PairBlock(const unsigned char* s, std::size_t left)
+    AVX512_VBMI2_TARGET PairBlock(const unsigned char* s, std::size_t left)
         : size(left < 64 ? left : 64),
           in(_bzhi_u64(~0ull, static_cast<unsigned>(size))),
           bytes(_mm512_maskz_loadu_epi8(in, s)),
@@ -93,7 +66,7 @@ inline constexpr std::array<unsigned char, 64> Bytes64(int add) {
 // The characters that start where `starts` has bits, in order: each one's
 // first byte and the byte after it (its trail when it is a pair).
 struct Characters {
-    PAIR_VECTORS_TARGET Characters(const PairBlock& block, std::uint64_t starts)
+    AVX512_VBMI2_TARGET Characters(const PairBlock& block, std::uint64_t starts)
         : count(static_cast<int>(_mm_popcnt_u64(starts))) {
         alignas(64) static constexpr std::array<unsigned char, 64> next = Bytes64(1);
         const __m512i after = _mm512_permutexvar_epi8(_mm512_load_si512(next.data()), block.bytes);
@@ -108,7 +81,7 @@ struct Characters {
 
     // Those characters, a 32-bit lane each: the first byte << 8 | the
     // byte after it, the index of a pair in the tables.
-    PAIR_VECTORS_TARGET __m512i Index(int group) const {
+    AVX512_VBMI2_TARGET __m512i Index(int group) const {
         // Lane j: byte 0 from `seconds` (bit 6 of an index), byte 1 from
         // `firsts`, both at group + j.
         const __m512i lanes = _mm512_setr_epi32(0x0040, 0x0141, 0x0242, 0x0343, 0x0444, 0x0545, 0x0646, 0x0747, 0x0848,

@@ -34,11 +34,13 @@ inline std::size_t PutWord(std::uint32_t word, unsigned char*& d) {
 // which it is once a character. `d` has room for 3 bytes an input byte and
 // 8 more: no character of these sets is more than 3 times as long in
 // another, as their tables hold no character past U+FFFF, and a character
-// is written 4 bytes at a time. From UTF-8, `pass`, when there is one,
-// takes what it can before each character the loop converts itself.
+// is written 4 bytes at a time. With `vectorPass`, where the processor
+// has one: from UTF-8, a vector pass takes what it can before each
+// character the loop converts itself; from a set of pairs into UTF-8, one
+// takes what it can from the start.
 template <bool FromUtf8, bool ToUtf8>
 Converted Convert(const CodePage& from, const CodePage& to, const unsigned char* s, std::size_t n, unsigned char* d,
-                  Utf8ToTablePass pass) {
+                  bool vectorPass) {
     unsigned char* const begin = d;
     const auto stop = [&](std::size_t at, bool incomplete) {
         return Converted{static_cast<std::size_t>(d - begin), CharsetConverter::Stop{at, incomplete}};
@@ -48,8 +50,9 @@ Converted Convert(const CodePage& from, const CodePage& to, const unsigned char*
     std::size_t i = 0;
     if constexpr (!FromUtf8 && ToUtf8) {
         static const PairsToUtf8Pass pairsPass = ChoosePairsToUtf8();
-        if (pairsPass && from.HighBytesLead()) i = pairsPass(words.utf8Pairs, s, n, d);
+        if (vectorPass && pairsPass && from.HighBytesLead()) i = pairsPass(words.utf8Pairs, s, n, d);
     }
+    [[maybe_unused]] const Utf8ToTablePass pass = FromUtf8 && !ToUtf8 && vectorPass ? Utf8ToTableVectorPass() : nullptr;
     while (i < n) {
         if constexpr (FromUtf8 && !ToUtf8) {
             if (pass) {
@@ -114,10 +117,11 @@ Converted ConvertInto(const CodePage& from, const CodePage& to, std::string_view
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
     if (from.IsUtf8()) {
-        if (to.IsUtf8()) return Convert<true, true>(from, to, s, n, d, nullptr);
-        return Convert<true, false>(from, to, s, n, d, vectorPass ? Utf8ToTableVectorPass() : nullptr);
+        return to.IsUtf8() ? Convert<true, true>(from, to, s, n, d, vectorPass)
+                           : Convert<true, false>(from, to, s, n, d, vectorPass);
     }
-    return to.IsUtf8() ? Convert<false, true>(from, to, s, n, d, nullptr) : Convert<false, false>(from, to, s, n, d, nullptr);
+    return to.IsUtf8() ? Convert<false, true>(from, to, s, n, d, vectorPass)
+                       : Convert<false, false>(from, to, s, n, d, vectorPass);
 }
 
 }  // namespace
@@ -160,22 +164,22 @@ void ConvertEachByTables(const CodePage& from, const CodePage& to, std::span<con
     // From UTF-8 into a code page, and from a code page of pairs into
     // UTF-8, a vector pass takes the texts it can, the lines of a buffer
     // many at a time, and the loop each text it leaves.
-    const Utf8ToTableEachPass fromUtf8 = from.IsUtf8() && !to.IsUtf8() ? Utf8ToTableVectorEachPass() : nullptr;
-    static const PairTextsToUtf8Pass pairsPass = ChoosePairTextsToUtf8();
-    const bool pairsToUtf8 = pairsPass && from.HighBytesLead() && to.IsUtf8();
+    static const TextsPass fromUtf8 = Utf8ToTableVectorEachPass();
+    static const TextsPass pairsToUtf8 = ChoosePairTextsToUtf8();
+    TextsPass pass = nullptr;
+    const std::uint32_t* table = nullptr;
+    if (from.IsUtf8() && !to.IsUtf8()) {
+        pass = fromUtf8;
+        table = to.Tables().encoder;
+    } else if (from.HighBytesLead() && to.IsUtf8()) {
+        pass = pairsToUtf8;
+        table = from.Tables().utf8Pairs;
+    }
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (fromUtf8) {
-            const Utf8EachDone done = fromUtf8(to.Tables().encoder, texts.data() + i, texts.size() - i, room + at,
-                                               ends.data() + i, start + at);
+        if (pass) {
+            const TextsDone done = pass(table, texts.subspan(i), room + at, ends.data() + i, start + at);
             i += done.texts;
             at += done.written;
-            if (i == texts.size()) break;
-        } else if (pairsToUtf8) {
-            const std::size_t done = pairsPass(from.Tables().utf8Pairs, texts.subspan(i), room + at, ends.data() + i);
-            const std::size_t written = done > 0 ? ends[i + done - 1] : 0;
-            for (std::size_t k = i; k < i + done; ++k) ends[k] += start + at;
-            at += written;
-            i += done;
             if (i == texts.size()) break;
         }
         const Converted converted = ConvertInto(from, to, texts[i], room + at);

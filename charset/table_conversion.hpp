@@ -16,9 +16,9 @@
 // Appends the conversion of `text` to `out`; where it stops, as
 // CharsetConverter::Convert says. The sets are stateless, so a text cut
 // into pieces converts piece by piece with nothing carried over. From
-// UTF-8 it takes the vector pass where the processor has one, unless
-// `vectorPass` is false: the loop alone gives the same, and tests check
-// both.
+// UTF-8, and from a set of pairs into UTF-8, it takes a vector pass where
+// the processor has one, unless `vectorPass` is false: the loop alone
+// gives the same, and tests check both.
 std::optional<CharsetConverter::Stop> ConvertByTables(const CodePage& from, const CodePage& to,
                                                       std::string_view text, std::string& out, bool vectorPass = true);
 

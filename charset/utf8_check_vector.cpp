@@ -3,26 +3,12 @@
 #include <cstdint>
 
 #if defined(__x86_64__)
-// GCC 12's AVX-512 headers make their "undefined" vectors by initialising
-// a variable from itself, which its uninitialised-value warnings then
-// report inside the headers (GCC bug 105593): silenced for the header
-// alone.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <immintrin.h>
-#pragma GCC diagnostic pop
-#else
-#include <immintrin.h>
-#endif
+#include "avx512.hpp"
 #endif
 
 namespace {
 
 #if defined(__x86_64__)
-#define CHECK_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi,bmi2")))
-
 // The faults two bytes can show, as text_check.cpp's SSSE3 check names
 // them.
 enum : std::uint8_t { TooShort = 1 << 0, TooLong = 1 << 1, Overlong3 = 1 << 2, TooLarge = 1 << 3,
@@ -31,13 +17,13 @@ enum : std::uint8_t { TooShort = 1 << 0, TooLong = 1 << 1, Overlong3 = 1 << 2, T
 
 // A table of 16 bytes, in each 128-bit lane, for the per-lane byte shuffle.
 template <typename... Bytes>
-CHECK_TARGET inline __m512i Table(Bytes... b) {
+AVX512_VBMI_TARGET inline __m512i Table(Bytes... b) {
     return _mm512_broadcast_i32x4(_mm_setr_epi8(static_cast<char>(b)...));
 }
 
 // The indices that make byte j of a permute of `input` and then
 // `previous` byte j - `back` of the 128 bytes `previous` then `input`.
-CHECK_TARGET __m512i Back(int back) {
+AVX512_VBMI_TARGET __m512i Back(int back) {
     alignas(64) std::uint8_t index[64];
     for (int j = 0; j < 64; ++j) index[j] = static_cast<std::uint8_t>(j >= back ? j - back : 128 + j - back);
     return _mm512_load_si512(index);
@@ -45,7 +31,7 @@ CHECK_TARGET __m512i Back(int back) {
 
 // The most each byte of a block may be lest a character go on past the
 // block: its last three bytes.
-CHECK_TARGET __m512i LastMost() {
+AVX512_VBMI_TARGET __m512i LastMost() {
     alignas(64) std::uint8_t most[64];
     for (int j = 0; j < 64; ++j) most[j] = 0xFF;
     most[61] = 0xEF;
@@ -58,7 +44,7 @@ CHECK_TARGET __m512i LastMost() {
 // before them, and with `previousIncomplete` nonzero when that block ended
 // inside a character; both are then made this block's. `lastMost` is
 // LastMost(), `back1` to `back3` Back(1) to Back(3).
-CHECK_TARGET inline bool BlockFault(__m512i input, __m512i& previous, __m512i& previousIncomplete, __m512i lastMost,
+AVX512_VBMI_TARGET inline bool BlockFault(__m512i input, __m512i& previous, __m512i& previousIncomplete, __m512i lastMost,
                                     __m512i back1, __m512i back2, __m512i back3) {
     __m512i error;
     if (_mm512_movepi8_mask(input) == 0) {
@@ -101,7 +87,7 @@ CHECK_TARGET inline bool BlockFault(__m512i input, __m512i& previous, __m512i& p
     return _mm512_test_epi8_mask(error, error) != 0;
 }
 
-CHECK_TARGET std::optional<std::size_t> FaultyBlockAvx512(std::string_view text) {
+AVX512_VBMI_TARGET std::optional<std::size_t> FaultyBlockAvx512(std::string_view text) {
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
     const __m512i lastMost = LastMost(), back1 = Back(1), back2 = Back(2), back3 = Back(3);
@@ -118,13 +104,6 @@ CHECK_TARGET std::optional<std::size_t> FaultyBlockAvx512(std::string_view text)
     const __m512i input = _mm512_maskz_loadu_epi8(_bzhi_u64(~0ULL, static_cast<unsigned>(n - i)), s + i);
     if (BlockFault(input, previous, previousIncomplete, lastMost, back1, back2, back3)) return i;
     return std::nullopt;
-}
-#undef CHECK_TARGET
-
-bool HasAvx512Vbmi() {
-    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                            __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("bmi2");
-    return has;
 }
 #endif
 

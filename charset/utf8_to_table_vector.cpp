@@ -1,35 +1,21 @@
 #include "utf8_to_table_vector.hpp"
 
 #if defined(__x86_64__)
-// GCC 12's AVX-512 headers make their "undefined" vectors by initialising
-// a variable from itself, which its uninitialised-value warnings then
-// report inside the headers (GCC bug 105593), as in the cipher's AVX-512
-// files: silenced for the header alone.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <immintrin.h>
-#pragma GCC diagnostic pop
-#else
-#include <immintrin.h>
-#endif
+#include "avx512.hpp"
 #endif
 
 namespace {
 
 #if defined(__x86_64__)
-#define VECTOR_PASS_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
-
 // Which of the three bytes of each word of `words` a character has: all
 // ones in the first `count` (its top byte), zeros in the others.
-VECTOR_PASS_TARGET inline __m512i Kept(__m512i words) {
+AVX512_VBMI2_TARGET inline __m512i Kept(__m512i words) {
     const __m512i allOnes = _mm512_set1_epi32(-1);
     return _mm512_andnot_si512(_mm512_sllv_epi32(allOnes, _mm512_slli_epi32(_mm512_srli_epi32(words, 24), 3)), allOnes);
 }
 
 // The first `bits` bits (up to 64).
-VECTOR_PASS_TARGET inline std::uint64_t Low(std::size_t bits) {
+AVX512_VBMI2_TARGET inline std::uint64_t Low(std::size_t bits) {
     return _bzhi_u64(~0ULL, static_cast<unsigned>(bits));
 }
 
@@ -52,7 +38,7 @@ struct BlockDone {
 // replaced in place by the word's up to three bytes, and only the ones the
 // word counts are kept, with the ASCII bytes present, one compress putting
 // them in a row. `d` has room for the bytes present before `length`.
-VECTOR_PASS_TARGET inline BlockDone ConvertBlock(const std::uint32_t* encoder, __m512i block, std::uint64_t present,
+AVX512_VBMI2_TARGET inline BlockDone ConvertBlock(const std::uint32_t* encoder, __m512i block, std::uint64_t present,
                                                  std::size_t length, unsigned char* d) {
     const std::uint64_t high = _mm512_movepi8_mask(block);
     if (high == 0) {
@@ -138,7 +124,7 @@ VECTOR_PASS_TARGET inline BlockDone ConvertBlock(const std::uint32_t* encoder, _
     return {taken, written, kept, cut && !lacks};
 }
 
-VECTOR_PASS_TARGET Utf8PassDone Utf8ToTableAvx512(const std::uint32_t* encoder, const unsigned char* s, std::size_t n,
+AVX512_VBMI2_TARGET Utf8PassDone Utf8ToTableAvx512(const std::uint32_t* encoder, const unsigned char* s, std::size_t n,
                                                   unsigned char* d) {
     std::size_t i = 0;
     std::size_t w = 0;
@@ -173,9 +159,9 @@ bool Follows(std::string_view text, std::string_view next) {
 // The texts are taken one by one into the block, from the first; a text
 // that reaches past the block has the block converted first, the texts
 // that end in it recorded, and the next block starting where it stopped.
-VECTOR_PASS_TARGET Utf8EachDone Utf8ToTableEachAvx512(const std::uint32_t* encoder, const std::string_view* texts,
-                                                      std::size_t count, unsigned char* d, std::size_t* ends,
-                                                      std::size_t base) {
+AVX512_VBMI2_TARGET TextsDone Utf8ToTableEachAvx512(const std::uint32_t* encoder, std::span<const std::string_view> texts,
+                                                   unsigned char* d, std::size_t* ends, std::size_t base) {
+    const std::size_t count = texts.size();
     if (count == 0) return {0, 0};
     std::size_t w = 0;
     std::size_t whole = 0;  // the bytes written for the texts recorded
@@ -186,7 +172,7 @@ VECTOR_PASS_TARGET Utf8EachDone Utf8ToTableEachAvx512(const std::uint32_t* encod
     // `waiting` to `k`, which end in it; false when one of them holds a
     // fault, which ends the pass there.
     BlockDone done;
-    const auto convert = [&](std::size_t length, std::size_t k) VECTOR_PASS_TARGET {
+    const auto convert = [&](std::size_t length, std::size_t k) AVX512_VBMI2_TARGET {
         // Masked: nothing past or between the texts is read.
         done = ConvertBlock(encoder, _mm512_maskz_loadu_epi8(present, reinterpret_cast<const unsigned char*>(b)),
                             present, length, d + w);
@@ -219,15 +205,6 @@ VECTOR_PASS_TARGET Utf8EachDone Utf8ToTableEachAvx512(const std::uint32_t* encod
         }
     }
 }
-#undef VECTOR_PASS_TARGET
-
-bool HasAvx512Vbmi2() {
-    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                            __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2") &&
-                            __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
-                            __builtin_cpu_supports("popcnt");
-    return has;
-}
 #endif
 
 }  // namespace
@@ -239,7 +216,7 @@ Utf8ToTablePass Utf8ToTableVectorPass() {
     return nullptr;
 }
 
-Utf8ToTableEachPass Utf8ToTableVectorEachPass() {
+TextsPass Utf8ToTableVectorEachPass() {
 #if defined(__x86_64__)
     if (HasAvx512Vbmi2()) return &Utf8ToTableEachAvx512;
 #endif

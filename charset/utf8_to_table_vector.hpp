@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "texts_pass.hpp"
+
 // How far a pass got: the input bytes it converted, whole characters, and
 // the bytes it wrote for them.
 struct Utf8PassDone {
@@ -26,26 +28,18 @@ struct Utf8PassDone {
 using Utf8ToTablePass = Utf8PassDone (*)(const std::uint32_t* encoder, const unsigned char* s, std::size_t n,
                                          unsigned char* d);
 
-// How far a pass over many texts got: the texts it converted whole, and
-// the bytes it wrote for them.
-struct Utf8EachDone {
-    std::size_t texts;
-    std::size_t written;
-};
-
-// Converts `count` texts as Utf8ToTablePass does, one after the other into
-// `d`, which has room for all their bytes; ends[i] is `base` plus where
-// text i's conversion ends in `d`. The texts that lie one after the other in memory, each a few bytes
-// apart from the one before (lines of one buffer), are read as one, in
-// whole blocks, without the bytes between. It stops after the text after
-// which none follows so, or before the text holding a character it leaves
-// to the loop. Reads no byte outside the texts.
-using Utf8ToTableEachPass = Utf8EachDone (*)(const std::uint32_t* encoder, const std::string_view* texts,
-                                             std::size_t count, unsigned char* d, std::size_t* ends, std::size_t base);
-
-// The passes for this processor (AVX-512 with VBMI2), asked once; null when
+// The pass for this processor (AVX-512 with VBMI2), asked once; null when
 // it has none.
 Utf8ToTablePass Utf8ToTableVectorPass();
-Utf8ToTableEachPass Utf8ToTableVectorEachPass();
+
+// The same for many texts, a TextsPass (texts_pass.hpp) whose `table` is
+// the encoder and whose `d` has room for all the texts' bytes: it converts
+// them as Utf8ToTablePass does. The texts that lie one after the other in
+// memory, each a few bytes apart from the one before (lines of one
+// buffer), are read as one, in whole blocks, without the bytes between. It
+// stops after the text after which none follows so, or before the text
+// holding a character it leaves to the loop. Reads no byte outside the
+// texts.
+TextsPass Utf8ToTableVectorEachPass();
 
 #endif  // CHARSET_UTF8_TO_TABLE_VECTOR_HPP

@@ -4,8 +4,6 @@
 // stops.
 #include <gtest/gtest.h>
 #include <iconv.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -19,6 +17,8 @@
 #include "code_page.hpp"
 #include "pair_leads.hpp"
 #include "sequence_check.hpp"
+#include "table_conversion.hpp"
+#include "text_fixtures.hpp"
 
 namespace {
 
@@ -37,17 +37,6 @@ std::ostream& operator<<(std::ostream& os, const Outcome& outcome) {
     for (const unsigned char c : outcome.out) os << std::hex << static_cast<int>(c) << ' ';
     if (outcome.stop) os << "stop at " << std::dec << outcome.stop->offset << (outcome.stop->incomplete ? " (incomplete)" : "");
     return os;
-}
-
-std::string Hex(std::string_view bytes) {
-    std::string hex;
-    for (const unsigned char c : bytes) {
-        constexpr char Digits[] = "0123456789ABCDEF";
-        hex += Digits[c >> 4];
-        hex += Digits[c & 15];
-        hex += ' ';
-    }
-    return hex;
 }
 
 // iconv alone, a piece at a time, as CharsetConverter::ConvertPiece is
@@ -139,26 +128,6 @@ TEST(TableConversion, CoversTheCommonSetsAndLeavesTheOthersToIconv) {
     }
 }
 
-std::string Utf8(char32_t code) {
-    std::string bytes;
-    if (code < 0x80) {
-        bytes += static_cast<char>(code);
-    } else if (code < 0x800) {
-        bytes += static_cast<char>(0xC0 | code >> 6);
-        bytes += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        bytes += static_cast<char>(0xE0 | code >> 12);
-        bytes += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-        bytes += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        bytes += static_cast<char>(0xF0 | code >> 18);
-        bytes += static_cast<char>(0x80 | (code >> 12 & 0x3F));
-        bytes += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-        bytes += static_cast<char>(0x80 | (code & 0x3F));
-    }
-    return bytes;
-}
-
 std::string Bytes(std::initializer_list<int> bytes) {
     std::string text;
     for (const int byte : bytes) text += static_cast<char>(byte);
@@ -224,32 +193,6 @@ TEST(TableConversion, Utf8SequencesAsIconv) {
         });
     }
 }
-
-// A text placed at the very end of a readable page, the next page mapped
-// with no access, so that a conversion reading one byte past the text ends
-// the test.
-class PageEnd {
-public:
-    PageEnd() : size_(static_cast<std::size_t>(sysconf(_SC_PAGESIZE))) {
-        void* pages = mmap(nullptr, 2 * size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (pages == MAP_FAILED) throw std::runtime_error("mmap failed");
-        pages_ = static_cast<char*>(pages);
-        if (mprotect(pages_ + size_, size_, PROT_NONE) != 0) throw std::runtime_error("mprotect failed");
-    }
-    ~PageEnd() { munmap(pages_, 2 * size_); }
-    PageEnd(const PageEnd&) = delete;
-    PageEnd& operator=(const PageEnd&) = delete;
-
-    std::string_view Place(std::string_view text) {
-        char* at = pages_ + size_ - text.size();
-        std::copy(text.begin(), text.end(), at);
-        return {at, text.size()};
-    }
-
-private:
-    std::size_t size_;
-    char* pages_;
-};
 
 // The conversion loops take the common characters a quick way, reading
 // their bytes before they know the character's length, and leave the
@@ -401,22 +344,10 @@ TEST(TableConversion, EachTextOfABatchAsAlone) {
             std::vector<std::string> texts(1 + batch % 40);
             for (std::string& text : texts) text = fromUtf8 ? maker.Utf8Text() : maker.SetText();
             const std::vector<std::string_view> views(texts.begin(), texts.end());
-            std::string out = "kept";
-            std::vector<std::size_t> ends;
-            std::vector<std::pair<std::size_t, Stop>> stops;
-            converter.ConvertEach(views, out, ends, stops);
+            const auto [out, ends, stops] = ConvertedAtOnce(converter, views);
             ASSERT_EQ(ends.size(), texts.size());
-            std::string expected = "kept";
-            std::vector<std::size_t> expectedEnds;
-            std::vector<std::pair<std::size_t, Stop>> expectedStops;
-            for (std::size_t i = 0; i < texts.size(); ++i) {
-                const std::size_t start = expected.size();
-                if (const auto stop = alone.Convert(texts[i], expected)) {
-                    expected.resize(start);
-                    expectedStops.emplace_back(i, *stop);
-                }
-                expectedEnds.push_back(expected.size());
-            }
+            const auto [expected, expectedEnds, expectedStops] =
+                ConvertedOneByOne(texts.size(), [&](std::size_t i, std::string& into) { return alone.Convert(texts[i], into); });
             ASSERT_EQ(Hex(out), Hex(expected)) << pair.from << " to " << pair.to;
             ASSERT_EQ(ends, expectedEnds) << pair.from << " to " << pair.to;
             ASSERT_EQ(stops.size(), expectedStops.size()) << pair.from << " to " << pair.to;
@@ -516,10 +447,14 @@ TEST(PairLeads, EveryOtherByteOfEachRunFromItsStart) {
 // past two blocks, whole and with each kind of fault at every place, each
 // converted to UTF-8 and checked alone at the end of a page, and short
 // texts one after another as a batch's results lie, converted and checked
-// together: each as iconv does it alone, nothing read past the end.
+// together: each as iconv does it alone, nothing read past the end; and
+// each text alone as the loop converts it without the vector pass.
 TEST(TableConversion, PairSetsBlockByBlockAsIconv) {
     PageEnd page;
+    const auto utf8 = CodePage::Find("UTF-8");
     for (const char* name : {"CP949", "EUC-KR"}) {
+        const auto set = CodePage::Find(name);
+        ASSERT_TRUE(set) << name;
         CharsetConverter converter("UTF-8", name);
         Iconv reference("UTF-8", name);
         const auto check = SequenceCheck::For(name);
@@ -530,12 +465,14 @@ TEST(TableConversion, PairSetsBlockByBlockAsIconv) {
             const std::string_view placed = page.Place(text);
             const Outcome expected = Whole(reference, text);
             const Outcome actual = Whole(converter, placed);
+            Outcome loop;
+            loop.stop = ConvertByTables(*set, *utf8, placed, loop.out, false);
             const auto invalid = check->FirstInvalid(placed);
             const bool checked = invalid.has_value() == expected.stop.has_value() &&
                                  (!invalid || *invalid == expected.stop->offset);
-            if ((actual == expected && checked) || ++differences > 5) return;
+            if ((actual == expected && loop == expected && checked) || ++differences > 5) return;
             ADD_FAILURE() << name << ", " << Hex(text) << ": " << actual << ", iconv: " << expected
-                          << (checked ? "" : "; the check differs");
+                          << ", the loop alone: " << loop << (checked ? "" : "; the check differs");
         };
         for (std::size_t length = 0; length <= 140; ++length) {
             expect(maker.Text(length, std::size(PairTextMaker::Faults), 0));
@@ -562,21 +499,9 @@ TEST(TableConversion, PairSetsBlockByBlockAsIconv) {
                 views.push_back(placed.substr(offsets.back(), text.size()));
                 offsets.push_back(offsets.back() + text.size());
             }
-            std::string out = "kept";
-            std::vector<std::size_t> ends;
-            std::vector<std::pair<std::size_t, Stop>> stops;
-            converter.ConvertEach(views, out, ends, stops);
-            std::string expected = "kept";
-            std::vector<std::size_t> expectedEnds;
-            std::vector<std::pair<std::size_t, Stop>> expectedStops;
-            for (std::size_t i = 0; i < texts.size(); ++i) {
-                const std::size_t start = expected.size();
-                if (const auto stop = reference.Convert(texts[i], expected)) {
-                    expected.resize(start);
-                    expectedStops.emplace_back(i, *stop);
-                }
-                expectedEnds.push_back(expected.size());
-            }
+            const auto [out, ends, stops] = ConvertedAtOnce(converter, views);
+            const auto [expected, expectedEnds, expectedStops] = ConvertedOneByOne(
+                texts.size(), [&](std::size_t i, std::string& into) { return reference.Convert(texts[i], into); });
             const std::size_t valid = expectedStops.empty() ? texts.size() : expectedStops.front().first;
             ASSERT_EQ(check->ValidTexts(placed, offsets), valid) << name << ", " << Hex(all);
             ASSERT_EQ(Hex(out), Hex(expected)) << name << ", " << Hex(all);

@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "utf8.hpp"
+#include "text_fixtures.hpp"
 
 namespace {
 
@@ -42,19 +42,6 @@ TEST(TextCheck, FindsTheFirstInvalidByte) {
         TextCheck check(c.encoding);
         EXPECT_EQ(check.FirstInvalid(c.text), c.invalid) << c.encoding << ": " << c.text;
     }
-}
-
-// The first sequence utf8.hpp's reader does not take, character by
-// character.
-std::optional<std::size_t> FirstNotUtf8(std::string_view text) {
-    char32_t code;
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length =
-            Utf8Sequence(reinterpret_cast<const unsigned char*>(text.data()) + i, text.size() - i, code);
-        if (length == 0) return i;
-        i += length;
-    }
-    return std::nullopt;
 }
 
 TEST(TextCheck, AgreesWithTheStrictReaderOnRandomText) {

@@ -6,30 +6,15 @@
 #include "utf8_check_vector.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <optional>
 #include <random>
-#include <stdexcept>
 #include <string>
 
 #include "text_check.hpp"
-#include "utf8.hpp"
+#include "text_fixtures.hpp"
 
 namespace {
-
-// The first sequence utf8.hpp's reader does not take.
-std::optional<std::size_t> FirstNotUtf8(std::string_view text) {
-    char32_t code;
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length =
-            Utf8Sequence(reinterpret_cast<const unsigned char*>(text.data()) + i, text.size() - i, code);
-        if (length == 0) return i;
-        i += length;
-    }
-    return std::nullopt;
-}
 
 TEST(Utf8CheckVector, FindsTheBlockOfTheFirstFaultAsTheStrictReader) {
     const Utf8BlockCheck blockCheck = Utf8VectorBlockCheck();
@@ -37,11 +22,7 @@ TEST(Utf8CheckVector, FindsTheBlockOfTheFirstFaultAsTheStrictReader) {
     const std::string pieces[] = {"a", " ", "Seoul ", "\xEA\xB9\x80", "\xED\x9F\xBF", "\xC3\xA9", "\xF0\x9F\x98\x80",
                                   "\xF4\x8F\xBF\xBF", "\xE0\xA0\x80", "0123456789abcdef", "\xEF\xBF\xBF"};
     // The text ends where the next page, mapped with no access, starts.
-    const std::size_t pageSize = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    void* pages = mmap(nullptr, 2 * pageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(pages, MAP_FAILED);
-    char* const page = static_cast<char*>(pages);
-    ASSERT_EQ(mprotect(page + pageSize, pageSize, PROT_NONE), 0);
+    PageEnd page;
     std::mt19937 random(64);
     TextCheck check("UTF-8");
     for (int round = 0; round < 40000; ++round) {
@@ -50,10 +31,7 @@ TEST(Utf8CheckVector, FindsTheBlockOfTheFirstFaultAsTheStrictReader) {
         while (text.size() < length) text += pieces[random() % std::size(pieces)];
         if (round % 2 == 1 && !text.empty()) text[random() % text.size()] = static_cast<char>(random());
         if (round % 7 == 3 && !text.empty()) text.pop_back();
-        if (text.size() > pageSize) continue;
-        char* const at = page + pageSize - text.size();
-        std::copy(text.begin(), text.end(), at);
-        const std::string_view placed(at, text.size());
+        const std::string_view placed = page.Place(text);
         const std::optional<std::size_t> invalid = FirstNotUtf8(placed);
         const std::optional<std::size_t> block = blockCheck(placed);
         ASSERT_EQ(block.has_value(), invalid.has_value()) << round;
@@ -66,7 +44,6 @@ TEST(Utf8CheckVector, FindsTheBlockOfTheFirstFaultAsTheStrictReader) {
         }
         ASSERT_EQ(check.FirstInvalid(placed), invalid) << round;
     }
-    munmap(pages, 2 * pageSize);
 }
 
 }  // namespace

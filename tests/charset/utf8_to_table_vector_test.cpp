@@ -5,57 +5,24 @@
 // the same bytes and the same stops, one text at a time and many texts of
 // one buffer at once, with nothing read past the last text.
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <random>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "code_page.hpp"
 #include "table_conversion.hpp"
+#include "text_fixtures.hpp"
 #include "utf8_to_table_vector.hpp"
 
 namespace {
 
 using Stop = CharsetConverter::Stop;
-
-std::string Utf8(char32_t code) {
-    std::string bytes;
-    if (code < 0x80) {
-        bytes += static_cast<char>(code);
-    } else if (code < 0x800) {
-        bytes += static_cast<char>(0xC0 | code >> 6);
-        bytes += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        bytes += static_cast<char>(0xE0 | code >> 12);
-        bytes += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-        bytes += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        bytes += static_cast<char>(0xF0 | code >> 18);
-        bytes += static_cast<char>(0x80 | (code >> 12 & 0x3F));
-        bytes += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-        bytes += static_cast<char>(0x80 | (code & 0x3F));
-    }
-    return bytes;
-}
-
-std::string Hex(std::string_view bytes) {
-    std::string hex;
-    for (const unsigned char c : bytes) {
-        constexpr char Digits[] = "0123456789ABCDEF";
-        hex += Digits[c >> 4];
-        hex += Digits[c & 15];
-        hex += ' ';
-    }
-    return hex;
-}
 
 // What a conversion gave, as text for a failure message.
 std::string Shown(const std::string& out, const std::optional<Stop>& stop) {
@@ -117,28 +84,6 @@ private:
     std::mt19937 random_;
 };
 
-// Room for a text at the very end of a readable page, the next page mapped
-// with no access, so that reading past the text ends the test.
-class PageEnd {
-public:
-    PageEnd() : size_(static_cast<std::size_t>(sysconf(_SC_PAGESIZE))) {
-        void* pages = mmap(nullptr, 2 * size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (pages == MAP_FAILED) throw std::runtime_error("mmap failed");
-        pages_ = static_cast<char*>(pages);
-        if (mprotect(pages_ + size_, size_, PROT_NONE) != 0) throw std::runtime_error("mprotect failed");
-    }
-    ~PageEnd() { munmap(pages_, 2 * size_); }
-    PageEnd(const PageEnd&) = delete;
-    PageEnd& operator=(const PageEnd&) = delete;
-
-    // Where text ends at the page's end; up to a page.
-    char* EndingWith(std::size_t size) { return pages_ + size_ - size; }
-
-private:
-    std::size_t size_;
-    char* pages_;
-};
-
 const char* const Sets[] = {"CP949", "EUC-KR", "KOI8-R", "CP1252"};
 
 class Utf8ToTableVector : public ::testing::Test {
@@ -162,9 +107,7 @@ TEST_F(Utf8ToTableVector, EachTextAsTheLoopAlone) {
             // buffer on the stack.
             const std::size_t about = i % 50 == 0 ? 1100 : static_cast<std::size_t>(maker.Below(140));
             const std::string text = maker.Text(about);
-            char* at = page.EndingWith(text.size());
-            std::copy(text.begin(), text.end(), at);
-            const std::string_view placed(at, text.size());
+            const std::string_view placed = page.Place(text);
             std::string vector = "kept", loop = "kept";
             const auto vectorStop = ConvertByTables(*utf8, *set, placed, vector, true);
             const auto loopStop = ConvertByTables(*utf8, *set, placed, loop, false);
@@ -207,27 +150,16 @@ TEST_F(Utf8ToTableVector, EachTextOfABatchAsTheLoopAlone) {
                 default: buffer += '\n'; break;
                 }
             }
-            char* at = page.EndingWith(buffer.size());
-            std::copy(buffer.begin(), buffer.end(), at);
+            const std::string_view placed = page.Place(buffer);
             std::vector<std::string_view> views;
-            for (const auto& [start, size] : places) views.emplace_back(at + start, size);
+            for (const auto& [start, size] : places) views.push_back(placed.substr(start, size));
             // Now and then a text refused before, as the tool leaves it.
             if (maker.Below(3) == 0) views[static_cast<std::size_t>(maker.Below(count))] = {};
-            std::string out = "kept";
-            std::vector<std::size_t> ends;
-            std::vector<std::pair<std::size_t, Stop>> stops;
-            converter.ConvertEach(views, out, ends, stops);
-            std::string expected = "kept";
-            std::vector<std::size_t> expectedEnds;
+            const auto [out, ends, stops] = ConvertedAtOnce(converter, views);
+            const auto [expected, expectedEnds, stopsAlone] = ConvertedOneByOne(
+                views.size(), [&](std::size_t i, std::string& into) { return ConvertByTables(*utf8, *set, views[i], into, false); });
             std::string expectedStops, actualStops;
-            for (std::size_t i = 0; i < views.size(); ++i) {
-                const std::size_t start = expected.size();
-                if (const auto stop = ConvertByTables(*utf8, *set, views[i], expected, false)) {
-                    expected.resize(start);
-                    expectedStops += std::to_string(i) + ": " + Shown("", stop) + "; ";
-                }
-                expectedEnds.push_back(expected.size());
-            }
+            for (const auto& [i, stop] : stopsAlone) expectedStops += std::to_string(i) + ": " + Shown("", stop) + "; ";
             for (const auto& [i, stop] : stops) actualStops += std::to_string(i) + ": " + Shown("", stop) + "; ";
             ASSERT_EQ(Hex(out), Hex(expected)) << name << ", " << Hex(buffer.substr(0, buffer.size()));
             ASSERT_EQ(ends, expectedEnds) << name << ", " << Hex(buffer);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -11,6 +12,10 @@
 #include "code_page.hpp"
 #include "utf8.hpp"
 #include "utf8_check_vector.hpp"
+
+#if defined(__x86_64__)
+#include "utf8_fault_tables.hpp"
+#endif
 
 namespace {
 
@@ -57,14 +62,14 @@ std::optional<std::size_t> FirstInvalidAround(std::string_view text, std::size_t
 // subtractions the continuation bytes the third and fourth byte of a
 // character need. A block found at fault is read again character by
 // character from before it, for the exact place.
-enum : std::uint8_t { TooShort = 1 << 0, TooLong = 1 << 1, Overlong3 = 1 << 2, TooLarge = 1 << 3,
-                      Surrogate = 1 << 4, Overlong2 = 1 << 5, TooLarge1000 = 1 << 6, Overlong4 = 1 << 6,
-                      TwoContinuations = 1 << 7, Carry = TooShort | TooLong | TwoContinuations };
 
-// __m128i's 16 bytes from the byte values given.
-template <typename... Bytes>
-__m128i Bytes16(Bytes... b) {
-    return _mm_setr_epi8(static_cast<char>(b)...);
+// One of utf8_fault_tables.hpp's tables as __m128i.
+template <std::size_t... I>
+__m128i Bytes16(const utf8_faults::Nibbles& table, std::index_sequence<I...>) {
+    return _mm_setr_epi8(static_cast<char>(table[I])...);
+}
+__m128i Bytes16(const utf8_faults::Nibbles& table) {
+    return Bytes16(table, std::make_index_sequence<16>());
 }
 
 // Whether the 16 bytes of `input` are at fault, after `previous`, the block
@@ -73,28 +78,15 @@ __m128i Bytes16(Bytes... b) {
 __attribute__((target("ssse3"))) bool BlockFault(__m128i input, __m128i& previous, __m128i& previousIncomplete) {
     // The most each of a block's last three bytes may be, lest a character
     // go on past the block.
-    const __m128i lastMost = Bytes16(255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 0xEF, 0xDF, 0xBF);
+    const __m128i lastMost = Bytes16({255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 0xEF, 0xDF, 0xBF});
     __m128i error;
     if (_mm_movemask_epi8(input) == 0) {
         // ASCII: at fault only when the block before ends inside a character.
         error = previousIncomplete;
     } else {
-        // By the high nibble of the first byte of a pair.
-        const __m128i firstHigh = Bytes16(TooLong, TooLong, TooLong, TooLong, TooLong, TooLong, TooLong, TooLong,
-                                          TwoContinuations, TwoContinuations, TwoContinuations, TwoContinuations,
-                                          TooShort | Overlong2, TooShort, TooShort | Overlong3 | Surrogate,
-                                          TooShort | TooLarge | TooLarge1000 | Overlong4);
-        // By its low nibble.
-        constexpr int Large = Carry | TooLarge | TooLarge1000;
-        const __m128i firstLow = Bytes16(Carry | Overlong3 | Overlong2 | Overlong4, Carry | Overlong2, Carry, Carry,
-                                         Carry | TooLarge, Large, Large, Large, Large, Large, Large, Large, Large,
-                                         Large | Surrogate, Large, Large);
-        // By the high nibble of the second byte.
-        constexpr int C80 = TooLong | Overlong2 | TwoContinuations | Overlong3 | TooLarge1000 | Overlong4;
-        constexpr int C90 = TooLong | Overlong2 | TwoContinuations | Overlong3 | TooLarge;
-        constexpr int CA0 = TooLong | Overlong2 | TwoContinuations | Surrogate | TooLarge;
-        const __m128i secondHigh = Bytes16(TooShort, TooShort, TooShort, TooShort, TooShort, TooShort, TooShort,
-                                           TooShort, C80, C90, CA0, CA0, TooShort, TooShort, TooShort, TooShort);
+        const __m128i firstHigh = Bytes16(utf8_faults::FirstHigh);
+        const __m128i firstLow = Bytes16(utf8_faults::FirstLow);
+        const __m128i secondHigh = Bytes16(utf8_faults::SecondHigh);
         const __m128i nibble = _mm_set1_epi8(0x0F);
         const __m128i previous1 = _mm_alignr_epi8(input, previous, 15);
         const __m128i special = _mm_and_si128(

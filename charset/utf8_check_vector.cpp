@@ -1,24 +1,24 @@
 #include "utf8_check_vector.hpp"
 
 #include <cstdint>
+#include <utility>
 
 #if defined(__x86_64__)
 #include "avx512.hpp"
+#include "utf8_fault_tables.hpp"
 #endif
 
 namespace {
 
 #if defined(__x86_64__)
-// The faults two bytes can show, as text_check.cpp's SSSE3 check names
-// them.
-enum : std::uint8_t { TooShort = 1 << 0, TooLong = 1 << 1, Overlong3 = 1 << 2, TooLarge = 1 << 3,
-                      Surrogate = 1 << 4, Overlong2 = 1 << 5, TooLarge1000 = 1 << 6, Overlong4 = 1 << 6,
-                      TwoContinuations = 1 << 7, Carry = TooShort | TooLong | TwoContinuations };
-
-// A table of 16 bytes, in each 128-bit lane, for the per-lane byte shuffle.
-template <typename... Bytes>
-AVX512_VBMI_TARGET inline __m512i Table(Bytes... b) {
-    return _mm512_broadcast_i32x4(_mm_setr_epi8(static_cast<char>(b)...));
+// One of utf8_fault_tables.hpp's tables, in each 128-bit lane, for the
+// per-lane byte shuffle.
+template <std::size_t... I>
+AVX512_VBMI_TARGET inline __m512i Table(const utf8_faults::Nibbles& table, std::index_sequence<I...>) {
+    return _mm512_broadcast_i32x4(_mm_setr_epi8(static_cast<char>(table[I])...));
+}
+AVX512_VBMI_TARGET inline __m512i Table(const utf8_faults::Nibbles& table) {
+    return Table(table, std::make_index_sequence<16>());
 }
 
 // The indices that make byte j of a permute of `input` and then
@@ -51,22 +51,9 @@ AVX512_VBMI_TARGET inline bool BlockFault(__m512i input, __m512i& previous, __m5
         // ASCII: at fault only when the block before ends inside a character.
         error = previousIncomplete;
     } else {
-        // By the high nibble of the first byte of a pair.
-        const __m512i firstHigh = Table(TooLong, TooLong, TooLong, TooLong, TooLong, TooLong, TooLong, TooLong,
-                                        TwoContinuations, TwoContinuations, TwoContinuations, TwoContinuations,
-                                        TooShort | Overlong2, TooShort, TooShort | Overlong3 | Surrogate,
-                                        TooShort | TooLarge | TooLarge1000 | Overlong4);
-        // By its low nibble.
-        constexpr int Large = Carry | TooLarge | TooLarge1000;
-        const __m512i firstLow = Table(Carry | Overlong3 | Overlong2 | Overlong4, Carry | Overlong2, Carry, Carry,
-                                       Carry | TooLarge, Large, Large, Large, Large, Large, Large, Large, Large,
-                                       Large | Surrogate, Large, Large);
-        // By the high nibble of the second byte.
-        constexpr int C80 = TooLong | Overlong2 | TwoContinuations | Overlong3 | TooLarge1000 | Overlong4;
-        constexpr int C90 = TooLong | Overlong2 | TwoContinuations | Overlong3 | TooLarge;
-        constexpr int CA0 = TooLong | Overlong2 | TwoContinuations | Surrogate | TooLarge;
-        const __m512i secondHigh = Table(TooShort, TooShort, TooShort, TooShort, TooShort, TooShort, TooShort,
-                                         TooShort, C80, C90, CA0, CA0, TooShort, TooShort, TooShort, TooShort);
+        const __m512i firstHigh = Table(utf8_faults::FirstHigh);
+        const __m512i firstLow = Table(utf8_faults::FirstLow);
+        const __m512i secondHigh = Table(utf8_faults::SecondHigh);
         const __m512i nibble = _mm512_set1_epi8(0x0F);
         const __m512i previous1 = _mm512_permutex2var_epi8(input, back1, previous);
         const __m512i special = _mm512_and_si512(

@@ -147,14 +147,7 @@ void RecordCipher::PrepareEncrypt(std::span<const std::string_view> records, Sus
     // Every record's conversion into one string, then views into it; the
     // texts refused above convert as empty ones, and those that do not
     // convert leave nothing.
-    CharsetConverter& converter = charset_->ToCipher();
-    converted_.clear();
-    converter.ConvertEach(views_, converted_, scratchOffsets_, stops_);
-    failures_.clear();
-    for (const auto& [i, stop] : stops_) {
-        failures_.emplace_back(i, TextNotConverted(NotConverted(converter, records[i], stop)));
-    }
-    MergeFailures(failures, failures_);
+    ConvertViews(charset_->ToCipher(), TextNotConverted, failures);
     std::size_t start = 0;
     for (std::size_t i = 0; i < records.size(); ++i) {
         views_[i] = std::string_view(converted_).substr(start, scratchOffsets_[i] - start);
@@ -210,6 +203,15 @@ void RecordCipher::CheckResults(std::size_t count, BatchResults& results) {
     results.failures.swap(failures_);
 }
 
+void RecordCipher::ConvertViews(CharsetConverter& converter, Failure (*fail)(std::string why),
+                                std::vector<std::pair<std::size_t, Failure>>& failures) {
+    converted_.clear();
+    converter.ConvertEach(views_, converted_, scratchOffsets_, stops_);
+    failures_.clear();
+    for (const auto& [i, stop] : stops_) failures_.emplace_back(i, fail(NotConverted(converter, views_[i], stop)));
+    MergeFailures(failures, failures_);
+}
+
 void RecordCipher::DecryptBatch(std::span<const std::string_view> records, Suspects suspects,
                                 BatchResults& results) {
     CheckRecords(records, suspects, results.failures);
@@ -233,14 +235,7 @@ void RecordCipher::DecryptBatch(std::span<const std::string_view> records, Suspe
         CheckResults(records.size(), results);
         if (!charset_) return;
     }
-    CharsetConverter& converter = charset_->FromCipher();
-    converted_.clear();
-    converter.ConvertEach(views_, converted_, scratchOffsets_, stops_);
-    failures_.clear();
-    for (const auto& [i, stop] : stops_) {
-        failures_.emplace_back(i, ResultNotConverted(NotConverted(converter, views_[i], stop)));
-    }
-    MergeFailures(results.failures, failures_);
+    ConvertViews(charset_->FromCipher(), [](std::string why) { return ResultNotConverted(why); }, results.failures);
     results.bytes.swap(converted_);
     results.offsets.resize(records.size() + 1);
     results.offsets[0] = 0;

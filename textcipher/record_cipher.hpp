@@ -89,6 +89,11 @@ private:
     // failures found in their records; leaves views_ holding the results
     // and an empty text in place of each one that failed.
     void CheckResults(std::size_t count, BatchResults& results);
+    // Converts views_ with `converter` into converted_, each one's end in
+    // scratchOffsets_, and merges into `failures`, made by `fail` from why,
+    // those that do not convert.
+    void ConvertViews(CharsetConverter& converter, Failure (*fail)(std::string why),
+                      std::vector<std::pair<std::size_t, Failure>>& failures);
 
     Direction direction_;
     std::int32_t key_;

@@ -324,16 +324,32 @@ std::string Conversion::Columns(std::size_t count) {
 }
 
 void Conversion::Csv(int fd, const std::string& name) {
-    CsvReader input(fd, [this] { output_.Flush(); }, options_.delimiter);
-    CheckAsRead(fd, input);
+    // Thrown before a read when the records converted before it stopped the
+    // run: nothing more is read, as when each record was converted as soon
+    // as it was read.
+    struct Stopped {};
     std::string lineBreak;
     // Without a header the columns are numbers, known before any record.
     std::optional<std::vector<Column>> columns;
     if (!options_.header) columns = ResolveColumns({}, name);
+    const auto chosen = [&columns] { return columns ? std::span<const Column>(*columns) : std::span<const Column>(); };
+    // Records are gathered and converted together: before every read (which
+    // may wait for input, so a person typing sees each result at once), and
+    // whenever enough have gathered.
+    ClearCsvBatch();
+    CsvReader input(
+        fd,
+        [&] {
+            RunCsvBatch(chosen(), name);
+            if (!GoingOn()) throw Stopped{};
+            output_.Flush();
+        },
+        options_.delimiter);
+    CheckAsRead(fd, input);
     std::size_t number = 0;
-    while (GoingOn()) {
-        ++number;
-        try {
+    try {
+        while (GoingOn()) {
+            ++number;
             const bool read = input.Next(record_, lineBreak);
             // A byte order mark is not part of the first field: it is
             // written back as it was.
@@ -342,59 +358,149 @@ void Conversion::Csv(int fd, const std::string& name) {
             // A blank line has no field to convert: it is written back as it
             // was, as other CSV readers skip it. The header is the first
             // record that is not blank.
-            if (record_.empty()) {
-                output_.Write(lineBreak);
-                continue;
-            }
-            if (!columns) {
+            if (!record_.empty() && !columns) {
+                RunCsvBatch({}, name);
                 columns = ResolveColumns(record_, name);
                 if (!columns) return;
                 output_.Write(record_);
                 output_.Write(lineBreak);
                 continue;
             }
-            CsvRecord(record_, *columns, number, name);
-            output_.Write(lineBreak);
-            progress_.Advance(1, record_.size() + lineBreak.size());
-        } catch (const std::bad_alloc&) {
-            std::cerr << "vantok: " << Where(name, "record " + std::to_string(number))
-                      << ": out of memory; stopped here\n";
-            stopped_ = true;
+            GatherCsvRecord(record_, lineBreak, number, chosen());
+            if (csvRecords_.size() >= options_.csvBatchRecords) RunCsvBatch(chosen(), name);
         }
+        RunCsvBatch(chosen(), name);
+    } catch (const Stopped&) {
+    } catch (const std::bad_alloc&) {
+        // Where the conversion stopped: the first record not written.
+        const std::size_t at = csvRecords_.empty() ? number : csvRecords_.front().number;
+        ClearCsvBatch();
+        std::cerr << "vantok: " << Where(name, "record " + std::to_string(at)) << ": out of memory; stopped here\n";
+        stopped_ = true;
+    } catch (...) {
+        // A read error or invalid input: the records before it are written.
+        ClearCsvBatch();
+        throw;
     }
 }
 
-bool Conversion::CsvRecord(std::string_view record, const std::vector<Column>& columns,
-                           std::size_t number, const std::string& name) {
-    const std::vector<CsvField> fields = SplitCsvRecord(record, options_.delimiter);
-    // A record too short for a column is kept whole: converting only some
-    // of its columns would leave it half in each form.
-    if (columns.back().index >= fields.size()) {
-        ReportFailure(Where(name, "record " + std::to_string(number) + " has only " + Columns(fields.size())),
-                      "it is written back as it was");
-        if (!stopped_) output_.Write(record);
-        return false;
+void Conversion::ClearCsvBatch() {
+    csvText_.clear();
+    csvRecords_.clear();
+    csvFields_.clear();
+    csvValues_.clear();
+    csvMalformed_ = 0;
+}
+
+void Conversion::GatherCsvRecord(std::string_view record, std::string_view lineBreak, std::size_t number,
+                                 std::span<const Column> columns) {
+    CsvPlace place{csvText_.size(), record.size(), lineBreak.size(), number, 0, csvFields_.size()};
+    csvText_.append(record);
+    csvText_.append(lineBreak);
+    if (!record.empty()) {
+        SplitCsvRecord(record, options_.delimiter, split_);
+        place.fields = split_.size();
+        // A record too short for a column gathers no field.
+        if (place.fields > columns.back().index) {
+            for (const Column& column : columns) {
+                const CsvField& field = split_[column.index];
+                CsvValue value{field, 0, 0};
+                if (!field.wellFormed) {
+                    ++csvMalformed_;
+                } else if (field.quoted) {
+                    value.begin = csvValues_.size();
+                    AppendCsvFieldValue(csvValues_, record, field);
+                    value.end = csvValues_.size();
+                } else {
+                    value.begin = place.begin + field.begin;
+                    value.end = place.begin + field.end;
+                }
+                csvFields_.push_back(value);
+            }
+        }
     }
-    std::string out;
-    std::size_t copied = 0;
-    bool converted = true;
-    for (const Column& column : columns) {
-        const std::string where = Where(name, "record " + std::to_string(number) + ", column " + column.label);
-        const CsvField& field = fields[column.index];
-        std::optional<std::string> error;
-        if (!field.wellFormed) error = "the field's quotes are malformed";
-        else if (auto failure = cipher_.Run(CsvFieldValue(record, field), result_)) error = Why(*failure);
-        else error = ResultProblem(result_);
-        if (error) {
-            ReportFailure(where, *error + "; the field keeps its original value");
-            converted = false;
+    csvRecords_.push_back(place);
+}
+
+std::optional<std::string> Conversion::CsvFieldProblem(std::size_t i, FailureList::iterator& failure,
+                                                       std::size_t& checked) {
+    const bool failed = failure != results_.failures.end() && failure->first == i;
+    const FailureList::iterator own = failed ? failure++ : results_.failures.end();
+    // A field with malformed quotes is not converted: what the batch made
+    // of it in its place means nothing.
+    if (!csvFields_[i].field.wellFormed) return "the field's quotes are malformed";
+    if (failed) return Why(own->second);
+    if (resultCheck_ && i >= checked) {
+        // The results from this one on checked at once, up to the first
+        // that fails the check.
+        checked = i + resultCheck_->ValidTexts(results_.bytes, std::span(results_.offsets).subspan(i));
+        if (checked == i) return ResultProblem(BatchResult(i));
+    }
+    return std::nullopt;
+}
+
+void Conversion::RunCsvBatch(std::span<const Column> columns, const std::string& name) {
+    if (csvRecords_.empty()) return;
+    const std::size_t count = csvFields_.size();
+    views_.clear();
+    for (const CsvValue& value : csvFields_) {
+        const std::string_view from = value.field.quoted ? csvValues_ : csvText_;
+        views_.push_back(from.substr(value.begin, value.end - value.begin));
+    }
+    cipher_.RunBatch(views_, results_);
+    // Fields none of which failed, and whose results are all valid in the
+    // file's encoding where they are checked, are not looked at one by one.
+    const bool allConverted = results_.failures.empty() && csvMalformed_ == 0 &&
+                              (!resultCheck_ || resultCheck_->ValidTexts(results_.bytes, results_.offsets) == count);
+    csvKept_.assign(count, 0);
+    auto failure = results_.failures.begin();
+    std::size_t checked = 0;
+    std::uint64_t records = 0;
+    std::uint64_t bytes = 0;
+    for (const CsvPlace& place : csvRecords_) {
+        if (!GoingOn()) break;
+        const std::string_view record(csvText_.data() + place.begin, place.size);
+        const std::string_view lineBreak(csvText_.data() + place.begin + place.size, place.lineBreak);
+        if (record.empty()) {
+            output_.Write(lineBreak);
             continue;
         }
-        out.append(record.substr(copied, field.begin - copied));
-        AppendCsvField(out, result_, field.quoted, options_.delimiter);
+        // A record too short for a column is kept whole: converting only
+        // some of its columns would leave it half in each form.
+        if (place.fields <= columns.back().index) {
+            ReportFailure(Where(name, "record " + std::to_string(place.number) + " has only " + Columns(place.fields)),
+                          "it is written back as it was");
+            if (!stopped_) output_.Write(record);
+        } else {
+            for (std::size_t k = 0; k < columns.size() && !allConverted; ++k) {
+                const std::size_t i = place.first + k;
+                if (auto error = CsvFieldProblem(i, failure, checked)) {
+                    ReportFailure(Where(name, "record " + std::to_string(place.number) + ", column " + columns[k].label),
+                                  *error + "; the field keeps its original value");
+                    csvKept_[i] = 1;
+                }
+            }
+            if (!stopped_) WriteCsvRecord(place, columns);
+        }
+        output_.Write(lineBreak);
+        ++records;
+        bytes += place.size + place.lineBreak;
+    }
+    progress_.Advance(records, bytes);
+    ClearCsvBatch();
+}
+
+void Conversion::WriteCsvRecord(const CsvPlace& place, std::span<const Column> columns) {
+    const std::string_view record(csvText_.data() + place.begin, place.size);
+    csvOut_.clear();
+    std::size_t copied = 0;
+    for (std::size_t i = place.first; i < place.first + columns.size(); ++i) {
+        if (csvKept_[i]) continue;
+        const CsvField& field = csvFields_[i].field;
+        csvOut_.append(record.substr(copied, field.begin - copied));
+        AppendCsvField(csvOut_, BatchResult(i), field.quoted, options_.delimiter);
         copied = field.end;
     }
-    out.append(record.substr(copied));
-    if (!stopped_) output_.Write(out);
-    return converted;
+    csvOut_.append(record.substr(copied));
+    output_.Write(csvOut_);
 }

@@ -9,10 +9,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "csv.hpp"
 #include "input_check.hpp"
 #include "output.hpp"
 #include "progress.hpp"
@@ -34,6 +36,9 @@ struct ConversionOptions {
     char delimiter = ',';              // CSV: what separates fields
     bool strict = false;               // stop at the first failure
     bool keepFailed = false;           // a failed line or record is written as it was read
+    // CSV: the most records converted together (their chosen fields in one
+    // batch); each is written once its batch is converted.
+    std::size_t csvBatchRecords = 2048;
 };
 
 class Conversion {
@@ -100,8 +105,26 @@ private:
         std::size_t index;  // from 0
         std::string label;  // as the user named it
     };
-    bool CsvRecord(std::string_view record, const std::vector<Column>& columns, std::size_t number,
-                   const std::string& name);
+    // Keeps the record just read, and the values of its fields to convert,
+    // until its batch is converted.
+    void GatherCsvRecord(std::string_view record, std::string_view lineBreak, std::size_t number,
+                         std::span<const Column> columns);
+    // Converts the fields gathered so far and writes their records in
+    // order, each as it would be converted alone; a strict run stops at
+    // the first record that fails.
+    void RunCsvBatch(std::span<const Column> columns, const std::string& name);
+    // Why the batch's field i keeps its original value, if it does; called
+    // for each field in order. `failure` is the next of the batch's
+    // failures, and the results before `checked` passed the result check.
+    using FailureList = std::vector<std::pair<std::size_t, vantok::text::Failure>>;
+    std::optional<std::string> CsvFieldProblem(std::size_t i, FailureList::iterator& failure, std::size_t& checked);
+    std::string_view BatchResult(std::size_t i) const {
+        return std::string_view(results_.bytes).substr(results_.offsets[i], results_.offsets[i + 1] - results_.offsets[i]);
+    }
+    struct CsvPlace;
+    // Writes a record of the batch with its converted fields in place.
+    void WriteCsvRecord(const CsvPlace& place, std::span<const Column> columns);
+    void ClearCsvBatch();
     // The columns to convert, by the header's names; or nothing, reported,
     // when a column is not in the header or its name stands there twice.
     std::optional<std::vector<Column>> ResolveColumns(std::string_view header, const std::string& name);
@@ -138,6 +161,31 @@ private:
     std::size_t firstNumber_ = 0;
     std::vector<std::size_t> suspects_;
     vantok::text::RecordCipher::BatchResults results_;
+    // CSV records read but not yet written: their bytes, each followed by
+    // its line break, and where each stands in them; the fields to convert,
+    // as many for each record with them as there are columns; and the
+    // values of quoted fields, without their quotes.
+    struct CsvPlace {
+        std::size_t begin;      // in csvText_
+        std::size_t size;       // without the line break; 0 for a blank line
+        std::size_t lineBreak;  // the line break's size, after the record
+        std::size_t number;
+        std::size_t fields;     // how many the record has
+        std::size_t first;      // its first field in csvFields_, when it has all columns
+    };
+    struct CsvValue {
+        CsvField field;      // in its record
+        std::size_t begin;   // the value: in csvText_ unquoted, else in csvValues_
+        std::size_t end;
+    };
+    std::string csvText_;
+    std::vector<CsvPlace> csvRecords_;
+    std::vector<CsvValue> csvFields_;
+    std::string csvValues_;
+    std::size_t csvMalformed_ = 0;  // fields whose quotes are malformed
+    std::vector<CsvField> split_;
+    std::vector<std::uint8_t> csvKept_;  // by field: whether it keeps its value
+    std::string csvOut_;
     // Each encrypted record's size in the output and its place there.
     std::vector<std::size_t> sizes_;
     std::vector<char*> places_;

@@ -5,6 +5,12 @@
 
 std::vector<CsvField> SplitCsvRecord(std::string_view record, char delimiter) {
     std::vector<CsvField> fields;
+    SplitCsvRecord(record, delimiter, fields);
+    return fields;
+}
+
+void SplitCsvRecord(std::string_view record, char delimiter, std::vector<CsvField>& fields) {
+    fields.clear();
     std::size_t at = 0;
     for (;;) {
         CsvField field{at, at, false, true};
@@ -30,21 +36,28 @@ std::vector<CsvField> SplitCsvRecord(std::string_view record, char delimiter) {
             field.end = std::min(record.find(delimiter, at), record.size());
         }
         fields.push_back(field);
-        if (field.end >= record.size()) return fields;
+        if (field.end >= record.size()) return;
         at = field.end + 1;  // past the delimiter
     }
 }
 
 std::string CsvFieldValue(std::string_view record, const CsvField& field) {
-    const std::string_view raw = record.substr(field.begin, field.end - field.begin);
-    if (!field.quoted) return std::string(raw);
     std::string value;
+    AppendCsvFieldValue(value, record, field);
+    return value;
+}
+
+void AppendCsvFieldValue(std::string& out, std::string_view record, const CsvField& field) {
+    const std::string_view raw = record.substr(field.begin, field.end - field.begin);
+    if (!field.quoted) {
+        out.append(raw);
+        return;
+    }
     const std::size_t last = raw.size() > 1 && raw.back() == '"' ? raw.size() - 1 : raw.size();
     for (std::size_t i = 1; i < last; ++i) {
-        value += raw[i];
+        out += raw[i];
         if (raw[i] == '"' && i + 1 < last && raw[i + 1] == '"') ++i;
     }
-    return value;
 }
 
 void AppendCsvField(std::string& out, std::string_view value, bool quote, char delimiter) {

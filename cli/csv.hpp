@@ -28,9 +28,13 @@ struct CsvField {
 // Splits a record (without its line break) into its fields, which
 // `delimiter` separates. An empty record has one empty field.
 std::vector<CsvField> SplitCsvRecord(std::string_view record, char delimiter = ',');
+// The same into `fields`, whose memory is kept from record to record.
+void SplitCsvRecord(std::string_view record, char delimiter, std::vector<CsvField>& fields);
 
 // The field's value: without its quotes, with doubled quotes made single.
 std::string CsvFieldValue(std::string_view record, const CsvField& field);
+// Appends the field's value to `out`.
+void AppendCsvFieldValue(std::string& out, std::string_view record, const CsvField& field);
 
 // Appends `value` as a field: quoted when `quote` is set, the value holds
 // the delimiter, a quote or a line break, or it starts with a byte order

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Lines and zero-terminated records are encrypted many at a time, each
 # result written in its place between the line ends; every result must be
-# what its record gives alone. CSV fields and --text texts are converted one
-# at a time: a file of lines with no comma or quote, read as CSV with one
-# column, gives each line's result alone, and so do the records given as
-# texts. The lines span many reads and batches: short and long ones, around
+# what its record gives alone. --text texts are converted one at a time,
+# and CSV fields in batches gathered by other code: a file of lines with no
+# comma or quote, read as CSV with one column, gives the same results, and
+# the records given as texts give each one's result alone. The lines span many reads and batches: short and long ones, around
 # the lanes' limit and past one read, empty ones, CR LF ends, lines that fail
 # (a zero byte, a character code page 949 lacks) and a last line without
 # its line break; read from a file and from a pipe.

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -71,10 +73,23 @@ std::string ReadAll(int fd) {
     return bytes;
 }
 
+// Waits until the reader of the pipe `fd` writes to has read all that was
+// written, or has closed its end.
+void WaitUntilRead(int fd) {
+    for (;;) {
+        int unread = 0;
+        if (ioctl(fd, FIONREAD, &unread) != 0 || unread == 0) return;
+        pollfd closed{fd, 0, 0};
+        if (poll(&closed, 1, 1) > 0 && (closed.revents & POLLERR) != 0) return;
+    }
+}
+
 // Converts `input` as the tool's run does, `batch` records at a time. From
 // a pipe the input comes in pieces of random sizes, and is checked as UTF-8
-// as it is read.
-Result Convert(const Case& setup, const std::string& input, std::size_t batch, Source source) {
+// as it is read; the bytes before `pause` come alone: the rest is written
+// once they are read.
+Result Convert(const Case& setup, const std::string& input, std::size_t batch, Source source,
+               std::size_t pause = std::string::npos) {
     vantok::text::RecordCipher cipher(setup.direction, 37, "UTF-8", setup.charset, false);
     const int outFd = FileOf({});
     Output output(outFd);
@@ -100,10 +115,12 @@ Result Convert(const Case& setup, const std::string& input, std::size_t batch, S
     } else {
         int ends[2];
         EXPECT_EQ(pipe(ends), 0);
-        std::thread writer([&input, fd = ends[1]] {
+        std::thread writer([&input, pause, fd = ends[1]] {
             std::mt19937 rng(static_cast<unsigned>(input.size()));
             for (std::size_t at = 0; at < input.size();) {
-                const std::size_t piece = std::min<std::size_t>(input.size() - at, rng() % 9000 + 1);
+                if (at == pause) WaitUntilRead(fd);
+                std::size_t piece = std::min<std::size_t>(input.size() - at, rng() % 9000 + 1);
+                if (at < pause) piece = std::min(piece, pause - at);
                 const ssize_t put = write(fd, input.data() + at, piece);
                 if (put <= 0) break;  // the run stopped reading
                 at += static_cast<std::size_t>(put);
@@ -178,14 +195,19 @@ std::string MakeCsv(const Case& setup, std::size_t records, int failing, unsigne
 
 // Every batch size, from a file and from a pipe, against batches of one
 // from the same source.
-void ExpectAsAlone(const Case& setup, const std::string& input) {
+void ExpectAsAlone(const Case& setup, const std::string& input, std::size_t pause = std::string::npos) {
     for (const Source source : {Source::File, Source::Pipe}) {
-        const Result alone = Convert(setup, input, 1, source);
+        const Result alone = Convert(setup, input, 1, source, pause);
         for (const std::size_t batch : {2, 3, 2048}) {
             SCOPED_TRACE(std::string(setup.label) + (source == Source::File ? ", from a file" : ", from a pipe") +
                          ", batches of " + std::to_string(batch));
-            const Result got = Convert(setup, input, batch, source);
-            EXPECT_EQ(got.errors, alone.errors);
+            const Result got = Convert(setup, input, batch, source, pause);
+            const auto [errors, aloneErrors] =
+                std::mismatch(got.errors.begin(), got.errors.end(), alone.errors.begin(), alone.errors.end());
+            EXPECT_TRUE(got.errors == alone.errors)
+                << "messages differ from:\n"
+                << std::string(errors, std::find(errors, got.errors.end(), '\n')) << "\nwhere alone:\n"
+                << std::string(aloneErrors, std::find(aloneErrors, alone.errors.end(), '\n'));
             EXPECT_TRUE(got.output == alone.output) << "outputs differ from byte "
                                                     << std::mismatch(got.output.begin(), got.output.end(),
                                                                      alone.output.begin(), alone.output.end())
@@ -266,17 +288,17 @@ TEST_F(CsvBatches, AStrictRunStopsWhereEachRecordAloneStops) {
 }
 
 TEST_F(CsvBatches, AStrictRunReadsNoFurtherThanEachRecordAlone) {
-    // Bytes not valid UTF-8 far past a failing record, in a read of their
-    // own from a pipe: the run stops at the record and never reports them.
-    const Case setup = {"strict, invalid bytes later", Direction::Encrypt, std::nullopt, false, true, ',', true,
-                         NameAndFourth};
-    std::string csv = MakeCsv(setup, 100, 0, 9);
-    csv += std::string("1,") + FailingValue(setup) + ",c,d\n";
-    csv += MakeCsv(setup, 5000, 0, 11).substr(3);
-    csv += "1,\xFF,c,d\n";
-    const Result alone = Convert(setup, csv, 1, Source::Pipe);
+    // Bytes not valid UTF-8 in the read after the one that ends a failing
+    // record, from a pipe: the run stops at the record and never reads
+    // them.
+    const Case setup = {"strict, invalid bytes next", Direction::Encrypt, std::nullopt, false, true, ',', true,
+                        NameAndFourth};
+    std::string csv = MakeCsv(setup, 100, 0, 9) + "\n1," + FailingValue(setup) + ",c,d\n";
+    const std::size_t pause = csv.size();
+    csv += "1,\xFF,c,d\n" + MakeCsv(setup, 100, 0, 11).substr(3);
+    const Result alone = Convert(setup, csv, 1, Source::Pipe, pause);
     EXPECT_EQ(alone.errors.find("UTF-8"), std::string::npos) << alone.errors;
-    ExpectAsAlone(setup, csv);
+    ExpectAsAlone(setup, csv, pause);
 }
 
 }  // namespace

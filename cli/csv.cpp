@@ -64,8 +64,10 @@ void AppendCsvField(std::string& out, std::string_view value, bool quote, char d
     // A value that starts with a byte order mark is quoted too: as the
     // file's first field, unquoted, it would be read back as the file's
     // mark and lose it.
-    const char special[] = {delimiter, '"', '\r', '\n'};
-    quote = quote || value.find_first_of(std::string_view(special, sizeof special)) != std::string_view::npos ||
+    // Byte by byte, not find_first_of, which calls memchr for each byte.
+    quote = quote ||
+            std::any_of(value.begin(), value.end(),
+                        [delimiter](char c) { return c == delimiter || c == '"' || c == '\r' || c == '\n'; }) ||
             value.starts_with("\xEF\xBB\xBF");
     if (!quote) {
         out.append(value);
@@ -116,8 +118,18 @@ bool CsvReader::Next(std::string& record, std::string& lineBreak) {
             firstLine_ = false;
         }
         // Outside quotes a CR ends the record: with the LF after it, as CR
-        // LF, or alone, as in files from old Macintosh programs.
-        for (std::size_t i = at_; i < line_.size(); ++i) {
+        // LF, or alone, as in files from old Macintosh programs. Most
+        // records hold no quote: outside quotes and without one up to the
+        // first CR, the record ends there, or with the line.
+        std::size_t from = at_;
+        if (state != Quoted) {
+            const std::size_t cr = std::min(line_.find('\r', at_), line_.size());
+            if (std::string_view(line_).substr(at_, cr - at_).find('"') == std::string_view::npos) {
+                from = cr;
+                state = Unquoted;
+            }
+        }
+        for (std::size_t i = from; i < line_.size(); ++i) {
             if (line_[i] == '\r' && state != Quoted) {
                 record.append(line_, at_, i - at_);
                 at_ = i + 1;

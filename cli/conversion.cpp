@@ -389,6 +389,7 @@ void Conversion::ClearCsvBatch() {
     csvRecords_.clear();
     csvFields_.clear();
     csvValues_.clear();
+    suspects_.clear();
     csvMalformed_ = 0;
 }
 
@@ -402,8 +403,12 @@ void Conversion::GatherCsvRecord(std::string_view record, std::string_view lineB
         place.fields = split_.size();
         // A record too short for a column gathers no field.
         if (place.fields > columns.back().index) {
+            // The values that may hold a zero byte, a LF or a CR: quoted
+            // ones, and those of a record holding a zero byte.
+            const bool zeroByte = record.find('\0') != std::string_view::npos;
             for (const Column& column : columns) {
                 const CsvField& field = split_[column.index];
+                if (zeroByte || field.quoted) suspects_.push_back(csvFields_.size());
                 CsvValue value{field, 0, 0};
                 if (!field.wellFormed) {
                     ++csvMalformed_;
@@ -447,7 +452,7 @@ void Conversion::RunCsvBatch(std::span<const Column> columns, const std::string&
         const std::string_view from = value.field.quoted ? csvValues_ : csvText_;
         views_.push_back(from.substr(value.begin, value.end - value.begin));
     }
-    cipher_.RunBatch(views_, results_);
+    cipher_.RunBatch(views_, results_, suspects_);
     // Fields none of which failed, and whose results are all valid in the
     // file's encoding where they are checked, are not looked at one by one.
     const bool allConverted = results_.failures.empty() && csvMalformed_ == 0 &&

@@ -1,6 +1,8 @@
 #include "csv.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 std::vector<CsvField> SplitCsvRecord(std::string_view record, char delimiter) {
@@ -60,15 +62,39 @@ void AppendCsvFieldValue(std::string& out, std::string_view record, const CsvFie
     }
 }
 
+namespace {
+
+// Whether `value` holds `delimiter`, a quote, a CR or a LF. Eight bytes at a
+// time, not find_first_of, which calls memchr for each byte: values are
+// mostly short.
+bool HoldsDelimiterQuoteOrLineEnd(std::string_view value, char delimiter) {
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    // Nonzero exactly when one of the word's bytes is `byte`.
+    const auto holds = [](std::uint64_t word, char byte) {
+        const std::uint64_t x = word ^ (ones * static_cast<unsigned char>(byte));
+        return (x - ones) & ~x & (ones << 7);
+    };
+    std::uint64_t found = 0;
+    std::size_t at = 0;
+    for (; at + sizeof found <= value.size(); at += sizeof found) {
+        std::uint64_t word;
+        std::memcpy(&word, value.data() + at, sizeof word);
+        found |= holds(word, delimiter) | holds(word, '"') | holds(word, '\r') | holds(word, '\n');
+    }
+    for (; at < value.size(); ++at) {
+        const char c = value[at];
+        found |= static_cast<std::uint64_t>((c == delimiter) | (c == '"') | (c == '\r') | (c == '\n'));
+    }
+    return found != 0;
+}
+
+}  // namespace
+
 void AppendCsvField(std::string& out, std::string_view value, bool quote, char delimiter) {
     // A value that starts with a byte order mark is quoted too: as the
     // file's first field, unquoted, it would be read back as the file's
     // mark and lose it.
-    // Byte by byte, not find_first_of, which calls memchr for each byte.
-    quote = quote ||
-            std::any_of(value.begin(), value.end(),
-                        [delimiter](char c) { return c == delimiter || c == '"' || c == '\r' || c == '\n'; }) ||
-            value.starts_with("\xEF\xBB\xBF");
+    quote = quote || HoldsDelimiterQuoteOrLineEnd(value, delimiter) || value.starts_with("\xEF\xBB\xBF");
     if (!quote) {
         out.append(value);
         return;

@@ -208,6 +208,7 @@ done <<'CASES'
 byte order mark, quoted line break|\xef\xbb\xbf"memo\n,secret",Kim\n|encrypt -k 37 --csv --no-header --column 2|0|\xef\xbb\xbf"memo\n,secret",S46y\n|
 CR alone ends records|1,Kim\r2,Lee\r3,Park\r|encrypt -k 37 --csv --no-header --column 2|0|1,S46y\r2,TIuP\r3,UGnxkQ==\r|
 blank lines before the header|\r\n\nid,name\n1,Kim\n|encrypt -k 37 --csv --column name|0|\r\n\nid,name\n1,S46y\n|
+zero byte in a field|id,name\n1,K\0im\n2,Lee\n|encrypt -k 37 --csv --column name|1|id,name\n1,K\0im\n2,TIuP\n|vantok: record 2, column name: the text holds a zero byte, and a text ends at its first zero byte; the field keeps its original value
 short record kept whole|id,name,memo\n1,Kim,x\n2,Lee\n|encrypt -k 37 --csv --column name --column memo|1|id,name,memo\n1,S46y,eA==\n2,Lee\n|vantok: record 3 has only 2 columns: it is written back as it was
 duplicate header name|id,name,name\n1,Kim,Lee\n|encrypt -k 37 --csv --column name|2||vantok: standard input: the header names more than one column 'name' (columns 2, 3); give the one meant by its number; nothing of it was written
 duplicate header name by number|id,name,name\n1,Kim,Lee\n|encrypt -k 37 --csv --column 3|0|id,name,name\n1,Kim,TIuP\n|

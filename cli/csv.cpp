@@ -13,11 +13,14 @@ std::vector<CsvField> SplitCsvRecord(std::string_view record, char delimiter) {
 
 void SplitCsvRecord(std::string_view record, char delimiter, std::vector<CsvField>& fields) {
     fields.clear();
+    // Byte by byte rather than by memchr calls: fields are mostly short.
+    const auto delimiterFrom = [record, delimiter](std::size_t i) {
+        while (i < record.size() && record[i] != delimiter) ++i;
+        return i;
+    };
     std::size_t at = 0;
     for (;;) {
-        CsvField field{at, at, false, true};
         if (at < record.size() && record[at] == '"') {
-            field.quoted = true;
             std::size_t i = at + 1;
             bool closed = false;
             while (i < record.size()) {
@@ -31,15 +34,14 @@ void SplitCsvRecord(std::string_view record, char delimiter, std::vector<CsvFiel
                     break;
                 }
             }
-            field.wellFormed = closed && (i == record.size() || record[i] == delimiter);
-            if (!field.wellFormed && closed) i = std::min(record.find(delimiter, i), record.size());
-            field.end = i;
+            const bool wellFormed = closed && (i == record.size() || record[i] == delimiter);
+            if (!wellFormed && closed) i = delimiterFrom(i);
+            fields.push_back({at, i, true, wellFormed});
         } else {
-            field.end = std::min(record.find(delimiter, at), record.size());
+            fields.push_back({at, delimiterFrom(at), false, true});
         }
-        fields.push_back(field);
-        if (field.end >= record.size()) return;
-        at = field.end + 1;  // past the delimiter
+        if (fields.back().end >= record.size()) return;
+        at = fields.back().end + 1;  // past the delimiter
     }
 }
 

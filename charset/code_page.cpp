@@ -37,11 +37,24 @@ Answer Ask(iconv_t cd, const unsigned char* input, std::size_t size, bool restar
     return answer;
 }
 
-// The one code point of a UTF-32LE answer that converted all its input.
+// iconv's name for the code points the tables are asked about and given
+// in: four bytes each, lowest first, as Utf32 writes them and OneCodePoint
+// reads them. On a little-endian processor that is its own wide
+// characters, which glibc converts in one step fewer than UTF-32LE; they
+// let surrogates through, which OneCodePoint refuses as UTF-32LE would.
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+static_assert(sizeof(wchar_t) == 4);
+constexpr const char* CodePoints = "WCHAR_T";
+#else
+constexpr const char* CodePoints = "UTF-32LE";
+#endif
+
+// The one code point, a character, of an answer in CodePoints that
+// converted all its input.
 bool OneCodePoint(const Answer& answer, std::size_t size, std::uint32_t& code) {
     if (answer.error != 0 || answer.used != size || answer.count != 4) return false;
     code = answer.out[0] | answer.out[1] << 8 | answer.out[2] << 16 | static_cast<std::uint32_t>(answer.out[3]) << 24;
-    return true;
+    return code < 0xD800 || (code >= 0xE000 && code <= 0x10FFFF);
 }
 
 // iconv's question of where a character is not in the set: nothing of the
@@ -113,7 +126,7 @@ std::shared_ptr<const CodePage> CodePage::Build(const std::string& name) {
 // that is not a character alone, decodes to. False when the set is not one
 // these tables can hold.
 bool CodePage::BuildDecoder() {
-    const Converter decoder("UTF-32LE", name_);
+    const Converter decoder(CodePoints, name_);
     if (!decoder.Open()) return false;
     bool leads = false;
     for (unsigned b = 0; b < 256; ++b) {
@@ -165,9 +178,9 @@ bool CodePage::BuildDecoder() {
 // Asks iconv what every code point of the Basic Multilingual Plane encodes
 // to. False when the set is not one these tables can hold.
 bool CodePage::BuildEncoder() {
-    const Converter encoder(name_, "UTF-32LE");
+    const Converter encoder(name_, CodePoints);
     if (!encoder.Open()) return false;
-    const Converter skipping(name_ + "//IGNORE", "UTF-32LE");
+    const Converter skipping(name_ + "//IGNORE", CodePoints);
     encoder_.assign(0x10000, 0);
     for (char32_t first = 0; first < 0x10000; first += EncoderRun) {
         if (first >= 0xD800 && first < 0xE000) continue;  // not characters: no entry

@@ -7,14 +7,14 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <mutex>
 #include <unordered_map>
 
 namespace {
 
 // One question to iconv: what `input` converts to, alone, from the initial
-// state, with nothing flushed after it (a decoder that holds a character
+// state (from where the question before left `cd` when `restart` is
+// false), with nothing flushed after it (a decoder that holds a character
 // back shows as one that gives nothing).
 struct Answer {
     std::size_t used;   // input bytes converted
@@ -23,9 +23,9 @@ struct Answer {
     unsigned char out[16];
 };
 
-Answer Ask(iconv_t cd, const unsigned char* input, std::size_t size) {
+Answer Ask(iconv_t cd, const unsigned char* input, std::size_t size, bool restart = true) {
     Answer answer{};
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (restart) iconv(cd, nullptr, nullptr, nullptr, nullptr);
     char* in = const_cast<char*>(reinterpret_cast<const char*>(input));  // iconv does not write through it
     std::size_t inLeft = size;
     char* at = reinterpret_cast<char*>(answer.out);
@@ -37,11 +37,24 @@ Answer Ask(iconv_t cd, const unsigned char* input, std::size_t size) {
     return answer;
 }
 
-// The one code point of a UTF-32LE answer that converted all its input.
+// iconv's name for the code points the tables are asked about and given
+// in: four bytes each, lowest first, as Utf32 writes them and OneCodePoint
+// reads them. On a little-endian processor that is its own wide
+// characters, which glibc converts in one step fewer than UTF-32LE; they
+// let surrogates through, which OneCodePoint refuses as UTF-32LE would.
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+static_assert(sizeof(wchar_t) == 4);
+constexpr const char* CodePoints = "WCHAR_T";
+#else
+constexpr const char* CodePoints = "UTF-32LE";
+#endif
+
+// The one code point, a character, of an answer in CodePoints that
+// converted all its input.
 bool OneCodePoint(const Answer& answer, std::size_t size, std::uint32_t& code) {
     if (answer.error != 0 || answer.used != size || answer.count != 4) return false;
     code = answer.out[0] | answer.out[1] << 8 | answer.out[2] << 16 | static_cast<std::uint32_t>(answer.out[3]) << 24;
-    return true;
+    return code < 0xD800 || (code >= 0xE000 && code <= 0x10FFFF);
 }
 
 // iconv's question of where a character is not in the set: nothing of the
@@ -113,7 +126,7 @@ std::shared_ptr<const CodePage> CodePage::Build(const std::string& name) {
 // that is not a character alone, decodes to. False when the set is not one
 // these tables can hold.
 bool CodePage::BuildDecoder() {
-    const Converter decoder("UTF-32LE", name_);
+    const Converter decoder(CodePoints, name_);
     if (!decoder.Open()) return false;
     bool leads = false;
     for (unsigned b = 0; b < 256; ++b) {
@@ -134,13 +147,23 @@ bool CodePage::BuildDecoder() {
     }
     if (!leads) return true;
     pairs_.assign(0x10000, NoCharacter);
+    // Starting iconv over costs as much as a question. A pair read whole
+    // into one code point with no error, or refused with nothing read,
+    // leaves the decoder of a set of pairs as it was, so the question after
+    // such an answer goes on from there; after any other answer the
+    // decoder starts over. (A decoder that kept something from such a pair
+    // would give the next one more or less than one code point, which
+    // makes the set one the tables do not hold.)
+    bool restart = true;
     for (unsigned lead = 0x80; lead < 256; ++lead) {
         if (bytes_[lead] != LeadByte) continue;
         for (unsigned trail = 0; trail < 256; ++trail) {
             const unsigned char pair[] = {static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)};
-            const Answer answer = Ask(decoder.cd, pair, 2);
+            const Answer answer = Ask(decoder.cd, pair, 2, restart);
             std::uint32_t code;
-            if (OneCodePoint(answer, 2, code) && code < 0x10000) {
+            const bool read = OneCodePoint(answer, 2, code);
+            restart = !read && !Refused(answer);
+            if (read && code < 0x10000) {
                 pairs_[lead << 8 | trail] = code;
             } else if (answer.used == 2 && answer.error == EILSEQ && answer.count == 0) {
                 pairs_[lead << 8 | trail] = NoCharacterPast;
@@ -155,9 +178,9 @@ bool CodePage::BuildDecoder() {
 // Asks iconv what every code point of the Basic Multilingual Plane encodes
 // to. False when the set is not one these tables can hold.
 bool CodePage::BuildEncoder() {
-    const Converter encoder(name_, "UTF-32LE");
+    const Converter encoder(name_, CodePoints);
     if (!encoder.Open()) return false;
-    const Converter skipping(name_ + "//IGNORE", "UTF-32LE");
+    const Converter skipping(name_ + "//IGNORE", CodePoints);
     encoder_.assign(0x10000, 0);
     for (char32_t first = 0; first < 0x10000; first += EncoderRun) {
         if (first >= 0xD800 && first < 0xE000) continue;  // not characters: no entry
@@ -220,10 +243,11 @@ bool CodePage::EncodeRun(iconv_t skipping, char32_t first) {
     std::uint32_t entries[count];
     std::size_t at = 0;
     for (char32_t i = 0; i < count; ++i) {
-        const void* found = std::memchr(out + at, '\n', written - at);
-        if (!found) return false;
-        const std::size_t length = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - out) - at;
-        if (length > 3) return false;
+        // Up to three bytes, then the line break: looked for byte by byte,
+        // as it is never far.
+        std::size_t length = 0;
+        while (length < 4 && at + length < written && out[at + length] != '\n') ++length;
+        if (length == 4 || at + length == written) return false;
         entries[i] = length == 0 ? 0 : Entry(out + at, length);
         at += length + 1;
     }
@@ -242,8 +266,12 @@ void CodePage::BuildUtf8() {
         return entry;
     };
     for (int b = 0; b < 256; ++b) utf8Bytes_[b] = word(bytes_[b]);
-    utf8Pairs_.resize(pairs_.size());
-    for (std::size_t i = 0; i < pairs_.size(); ++i) utf8Pairs_[i] = word(pairs_[i]);
+    // The rows of bytes that lead no pair hold no character.
+    utf8Pairs_.assign(pairs_.size(), 0);
+    for (unsigned lead = 0; lead < 256 && !pairs_.empty(); ++lead) {
+        if (bytes_[lead] != LeadByte) continue;
+        for (unsigned i = lead << 8; i < (lead + 1) << 8; ++i) utf8Pairs_[i] = word(pairs_[i]);
+    }
     highBytesLead_ = !pairs_.empty();
     for (int b = 0x80; b < 256; ++b) {
         if (bytes_[b] != LeadByte && bytes_[b] != NoCharacter) highBytesLead_ = false;

@@ -77,32 +77,36 @@ AVX512_VBMI2_TARGET inline BlockDone ConvertBlock(const std::uint32_t* encoder, 
                                               58, 57, 56, 54, 53, 52, 50, 49, 48, 46, 45, 44, 42, 41, 40, 38, 37, 36, 34,
                                               33, 32, 30, 29, 28, 26, 25, 24, 22, 21, 20, 18, 17, 16, 14, 13, 12, 10, 9,
                                               8, 6, 5, 4, 2, 1, 0);
-    const __m512i one = _mm512_set1_epi8(1);
-    // Each lead byte's position, then its three bytes, in order.
+    // Each character's three bytes in a 32-bit lane, from its lead byte's
+    // position: byte 4j + t of an index is that of character j (of the
+    // first 16 or the next), plus t for its bytes (the fourth, read again,
+    // is dropped).
+    const __m512i firstSixteen = _mm512_set_epi8(15, 15, 15, 15, 14, 14, 14, 14, 13, 13, 13, 13, 12, 12, 12, 12, 11, 11, 11,
+                                          11, 10, 10, 10, 10, 9, 9, 9, 9, 8, 8, 8, 8, 7, 7, 7, 7, 6, 6, 6, 6, 5, 5, 5,
+                                          5, 4, 4, 4, 4, 3, 3, 3, 3, 2, 2, 2, 2, 1, 1, 1, 1, 0, 0, 0, 0);
+    const __m512i nextSixteen = _mm512_set_epi8(31, 31, 31, 31, 30, 30, 30, 30, 29, 29, 29, 29, 28, 28, 28, 28, 27, 27, 27,
+                                          27, 26, 26, 26, 26, 25, 25, 25, 25, 24, 24, 24, 24, 23, 23, 23, 23, 22, 22,
+                                          22, 22, 21, 21, 21, 21, 20, 20, 20, 20, 19, 19, 19, 19, 18, 18, 18, 18, 17,
+                                          17, 17, 17, 16, 16, 16, 16);
+    const __m512i bytesOfLane = _mm512_set1_epi32(0x02020100);
+    // Each lead byte's position, in order.
     const __m512i at = _mm512_maskz_compress_epi8(leads, positions);
-    const __m512i first = _mm512_permutexvar_epi8(at, block);
-    const __m512i second = _mm512_permutexvar_epi8(_mm512_add_epi8(at, one), block);
-    const __m512i third = _mm512_permutexvar_epi8(_mm512_add_epi8(_mm512_add_epi8(at, one), one), block);
-    // At most 21 characters in 64 bytes: 16-bit code points of the first
-    // 32 are enough.
-    const __m512i code = _mm512_or_si512(
-        _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(_mm512_cvtepu8_epi16(_mm512_castsi512_si256(first)),
-                                                           _mm512_set1_epi16(0x0F)),
-                                          12),
-                        _mm512_slli_epi16(_mm512_and_si512(_mm512_cvtepu8_epi16(_mm512_castsi512_si256(second)),
-                                                           _mm512_set1_epi16(0x3F)),
-                                          6)),
-        _mm512_and_si512(_mm512_cvtepu8_epi16(_mm512_castsi512_si256(third)), _mm512_set1_epi16(0x3F)));
+    // The code points of the characters `characterOfLane` names, one a
+    // 32-bit lane: at most 21 characters in 64 bytes, two sets of lanes.
+    const auto code = [&](__m512i characterOfLane) AVX512_VBMI2_TARGET {
+        const __m512i bytes =
+            _mm512_permutexvar_epi8(_mm512_add_epi8(_mm512_permutexvar_epi8(characterOfLane, at), bytesOfLane), block);
+        return _mm512_or_si512(
+            _mm512_or_si512(_mm512_slli_epi32(_mm512_and_si512(bytes, _mm512_set1_epi32(0x0F)), 12),
+                            _mm512_srli_epi32(_mm512_and_si512(bytes, _mm512_set1_epi32(0x3F00)), 2)),
+            _mm512_srli_epi32(_mm512_and_si512(bytes, _mm512_set1_epi32(0x3F0000)), 16));
+    };
     const unsigned count = static_cast<unsigned>(_mm_popcnt_u64(leads));
     const __mmask16 low = static_cast<__mmask16>(_bzhi_u32(0xFFFF, count));
     const __mmask16 more = static_cast<__mmask16>(count > 16 ? _bzhi_u32(0xFFFF, count - 16) : 0);
-    const __m512i words = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), low,
-                                                      _mm512_cvtepu16_epi32(_mm512_castsi512_si256(code)), encoder, 4);
+    const __m512i words = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), low, code(firstSixteen), encoder, 4);
     __m512i moreWords = _mm512_setzero_si512();
-    if (more) {
-        moreWords = _mm512_mask_i32gather_epi32(moreWords, more, _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(code, 1)),
-                                                encoder, 4);
-    }
+    if (more) moreWords = _mm512_mask_i32gather_epi32(moreWords, more, code(nextSixteen), encoder, 4);
     const std::uint32_t lacking =
         static_cast<std::uint32_t>(_mm512_mask_cmpeq_epi32_mask(low, words, _mm512_setzero_si512())) |
         static_cast<std::uint32_t>(_mm512_mask_cmpeq_epi32_mask(more, moreWords, _mm512_setzero_si512())) << 16;

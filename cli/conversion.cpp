@@ -395,36 +395,38 @@ void Conversion::ClearCsvBatch() {
 
 void Conversion::GatherCsvRecord(std::string_view record, std::string_view lineBreak, std::size_t number,
                                  std::span<const Column> columns) {
-    CsvPlace place{csvText_.size(), record.size(), lineBreak.size(), number, 0, csvFields_.size()};
+    const std::size_t begin = csvText_.size();
+    const std::size_t first = csvFields_.size();
     csvText_.append(record);
     csvText_.append(lineBreak);
-    if (!record.empty()) {
-        SplitCsvRecord(record, options_.delimiter, split_);
-        place.fields = split_.size();
-        // A record too short for a column gathers no field.
-        if (place.fields > columns.back().index) {
-            // The values that may hold a zero byte, a LF or a CR: quoted
-            // ones, and those of a record holding a zero byte.
-            const bool zeroByte = record.find('\0') != std::string_view::npos;
-            for (const Column& column : columns) {
-                const CsvField& field = split_[column.index];
-                if (zeroByte || field.quoted) suspects_.push_back(csvFields_.size());
-                CsvValue value{field, 0, 0};
-                if (!field.wellFormed) {
-                    ++csvMalformed_;
-                } else if (field.quoted) {
-                    value.begin = csvValues_.size();
-                    AppendCsvFieldValue(csvValues_, record, field);
-                    value.end = csvValues_.size();
-                } else {
-                    value.begin = place.begin + field.begin;
-                    value.end = place.begin + field.end;
-                }
-                csvFields_.push_back(value);
+    if (!record.empty()) SplitCsvRecord(record, options_.delimiter, split_);
+    const std::size_t fields = record.empty() ? 0 : split_.size();
+    // A record too short for a column gathers no field. Each value's place
+    // is found before it is stored, which is then done at once: setting its
+    // members one by one after would make the copy wait on them.
+    if (!record.empty() && fields > columns.back().index) {
+        // The values that may hold a zero byte, a LF or a CR: quoted ones,
+        // and those of a record holding a zero byte.
+        const bool zeroByte = record.find('\0') != std::string_view::npos;
+        for (const Column& column : columns) {
+            const CsvField& field = split_[column.index];
+            if (zeroByte || field.quoted) suspects_.push_back(csvFields_.size());
+            std::size_t from = 0;
+            std::size_t to = 0;
+            if (!field.wellFormed) {
+                ++csvMalformed_;
+            } else if (field.quoted) {
+                from = csvValues_.size();
+                AppendCsvFieldValue(csvValues_, record, field);
+                to = csvValues_.size();
+            } else {
+                from = begin + field.begin;
+                to = begin + field.end;
             }
+            csvFields_.push_back({field, from, to});
         }
     }
-    csvRecords_.push_back(place);
+    csvRecords_.push_back({begin, record.size(), lineBreak.size(), number, fields, first});
 }
 
 std::optional<std::string> Conversion::CsvFieldProblem(std::size_t i, FailureList::iterator& failure,

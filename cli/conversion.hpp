@@ -155,7 +155,8 @@ private:
     std::string record_;
     // Records read but not yet converted: their texts, whether their line
     // ended in CR LF, the number of the first, and those that may hold a
-    // zero byte, a LF or a CR, by index.
+    // zero byte, a LF or a CR, by index. For CSV, views_ and suspects_ hold
+    // the values of the fields gathered instead.
     std::vector<std::string_view> views_;
     std::vector<std::uint8_t> crlf_;
     std::size_t firstNumber_ = 0;

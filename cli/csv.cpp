@@ -1,9 +1,33 @@
 #include "csv.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <utility>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// The place of the first `delimiter` in `record` from `i` on, or its size.
+// Without a memchr call: fields are mostly short.
+std::size_t DelimiterFrom(std::string_view record, std::size_t i, char delimiter) {
+#ifdef __SSE2__
+    const __m128i wanted = _mm_set1_epi8(delimiter);
+    for (; i + 16 <= record.size(); i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(record.data() + i));
+        const auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted)));
+        if (found != 0) return i + static_cast<std::size_t>(std::countr_zero(found));
+    }
+#endif
+    while (i < record.size() && record[i] != delimiter) ++i;
+    return i;
+}
+
+}  // namespace
 
 std::vector<CsvField> SplitCsvRecord(std::string_view record, char delimiter) {
     std::vector<CsvField> fields;
@@ -13,11 +37,7 @@ std::vector<CsvField> SplitCsvRecord(std::string_view record, char delimiter) {
 
 void SplitCsvRecord(std::string_view record, char delimiter, std::vector<CsvField>& fields) {
     fields.clear();
-    // Byte by byte rather than by memchr calls: fields are mostly short.
-    const auto delimiterFrom = [record, delimiter](std::size_t i) {
-        while (i < record.size() && record[i] != delimiter) ++i;
-        return i;
-    };
+    const auto delimiterFrom = [record, delimiter](std::size_t i) { return DelimiterFrom(record, i, delimiter); };
     std::size_t at = 0;
     for (;;) {
         if (at < record.size() && record[at] == '"') {
@@ -70,22 +90,27 @@ namespace {
 // time, not find_first_of, which calls memchr for each byte: values are
 // mostly short.
 bool HoldsDelimiterQuoteOrLineEnd(std::string_view value, char delimiter) {
+    if (value.empty()) return false;
     constexpr std::uint64_t ones = 0x0101010101010101;
     // Nonzero exactly when one of the word's bytes is `byte`.
     const auto holds = [](std::uint64_t word, char byte) {
         const std::uint64_t x = word ^ (ones * static_cast<unsigned char>(byte));
         return (x - ones) & ~x & (ones << 7);
     };
-    std::uint64_t found = 0;
-    std::size_t at = 0;
-    for (; at + sizeof found <= value.size(); at += sizeof found) {
-        std::uint64_t word;
-        std::memcpy(&word, value.data() + at, sizeof word);
-        found |= holds(word, delimiter) | holds(word, '"') | holds(word, '\r') | holds(word, '\n');
+    const auto special = [&](std::uint64_t word) {
+        return holds(word, delimiter) | holds(word, '"') | holds(word, '\r') | holds(word, '\n');
+    };
+    std::uint64_t word = ones * static_cast<unsigned char>(value[0]);
+    if (value.size() < sizeof word) {
+        // The word filled up with the first byte again, which adds nothing.
+        std::memcpy(&word, value.data(), value.size());
+        return special(word) != 0;
     }
-    for (; at < value.size(); ++at) {
-        const char c = value[at];
-        found |= static_cast<std::uint64_t>((c == delimiter) | (c == '"') | (c == '\r') | (c == '\n'));
+    // The last word ends at the value's end, over bytes already looked at.
+    std::uint64_t found = 0;
+    for (std::size_t at = 0; at < value.size(); at += sizeof word) {
+        std::memcpy(&word, value.data() + std::min(at, value.size() - sizeof word), sizeof word);
+        found |= special(word);
     }
     return found != 0;
 }

@@ -74,6 +74,34 @@ TEST(Csv, QuotesAFieldOnlyWhenItMust) {
     }
 }
 
+TEST(Csv, FindsDelimitersQuotesAndLineEndsAtEveryPlace) {
+    // Fields and values are searched many bytes at a time: a byte that
+    // splits a record or makes a value quoted counts wherever it stands,
+    // in records and values shorter and longer than those steps.
+    for (const char delimiter : {',', ';', '\t'}) {
+        for (std::size_t length = 1; length <= 40; ++length) {
+            for (std::size_t at = 0; at < length; ++at) {
+                std::string text(length, 'x');
+                text[at] = delimiter;
+                const auto fields = SplitCsvRecord(text, delimiter);
+                ASSERT_EQ(fields.size(), 2u) << length << ", " << at;
+                EXPECT_EQ(fields[0].end, at) << length << ", " << at;
+                EXPECT_EQ(fields[1].begin, at + 1) << length << ", " << at;
+                for (const char special : {delimiter, '"', '\r', '\n'}) {
+                    text[at] = special;
+                    std::string out;
+                    AppendCsvField(out, text, false, delimiter);
+                    EXPECT_EQ(out.front(), '"') << length << ", " << at << ", " << int(special);
+                }
+                text[at] = 'y';
+                std::string out;
+                AppendCsvField(out, text, false, delimiter);
+                EXPECT_EQ(out, text);
+            }
+        }
+    }
+}
+
 // The records CsvReader reads from `file`, with their line breaks, and the
 // byte order mark it set apart.
 struct Read {

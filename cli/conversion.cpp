@@ -12,6 +12,15 @@
 #include "failure.hpp"
 #include "record_reader.hpp"
 
+namespace {
+
+// Thrown before a read once a strict run has stopped: the input after the
+// record that stopped it is never read, so nothing in it (bytes not valid
+// in the file's encoding, a read error) is reported after the failure.
+struct StoppedBeforeRead {};
+
+}  // namespace
+
 Conversion::Conversion(vantok::text::RecordCipher& cipher, Output& output, ConversionOptions options,
                        Progress& progress)
     : cipher_(cipher), output_(output), options_(std::move(options)), progress_(progress) {}
@@ -115,6 +124,7 @@ void Conversion::Lines(int fd, const std::string& name) {
     std::size_t number = 0;
     RecordReader input(fd, lines ? '\n' : '\0', [&] {
         RunBatch(name);
+        if (!GoingOn()) throw StoppedBeforeRead{};
         output_.Flush();
     });
     CheckAsRead(fd, input);
@@ -139,6 +149,7 @@ void Conversion::Lines(int fd, const std::string& name) {
             if (views_.size() == MostAtOnce) RunBatch(name);
         }
         RunBatch(name);
+    } catch (const StoppedBeforeRead&) {
     } catch (const std::bad_alloc&) {
         // Where the conversion stopped: the first record not written.
         const std::size_t at = views_.empty() ? number + 1 : firstNumber_;
@@ -327,7 +338,6 @@ void Conversion::Csv(int fd, const std::string& name) {
     // Thrown before a read when the records converted before it stopped the
     // run: nothing more is read, as when each record was converted as soon
     // as it was read.
-    struct Stopped {};
     std::string lineBreak;
     // Without a header the columns are numbers, known before any record.
     std::optional<std::vector<Column>> columns;
@@ -341,7 +351,7 @@ void Conversion::Csv(int fd, const std::string& name) {
         fd,
         [&] {
             RunCsvBatch(chosen(), name);
-            if (!GoingOn()) throw Stopped{};
+            if (!GoingOn()) throw StoppedBeforeRead{};
             output_.Flush();
         },
         options_.delimiter);
@@ -370,7 +380,7 @@ void Conversion::Csv(int fd, const std::string& name) {
             if (csvRecords_.size() >= options_.csvBatchRecords) RunCsvBatch(chosen(), name);
         }
         RunCsvBatch(chosen(), name);
-    } catch (const Stopped&) {
+    } catch (const StoppedBeforeRead&) {
     } catch (const std::bad_alloc&) {
         // Where the conversion stopped: the first record not written.
         const std::size_t at = csvRecords_.empty() ? number : csvRecords_.front().number;

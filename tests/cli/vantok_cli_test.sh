@@ -137,6 +137,25 @@ check "--strict: exit 1" test $? = 1
 check "--strict: nothing written" test ! -s "$work/out"
 check "--strict: the failure is named" test "$(cat "$work/errors")" = "vantok: line 2: Base64: Incorrect string format"
 check "--strict: all good, all written" test "$(printf 'UQ==\n' | "$vantok" decrypt -k 37 --strict)" = "Q"
+# A strict run reads no further than the read that holds its failing line:
+# the bytes after it, not valid UTF-8, are sent only if the run still reads
+# ten seconds later, and would then be reported too (exit 2).
+python3 - "$vantok" >"$work/out" 2>"$work/errors" <<'PY'
+import subprocess, sys
+run = subprocess.Popen([sys.argv[1], "decrypt", "-k", "37", "--strict"], stdin=subprocess.PIPE)
+run.stdin.write(b"UQ==\nabcde\n")
+run.stdin.flush()
+try:
+    status = run.wait(timeout=10)
+except subprocess.TimeoutExpired:
+    run.stdin.write(b"\xff\xfe\n")
+    run.stdin.close()
+    status = run.wait()
+sys.exit(status)
+PY
+check "--strict from a pipe: exit 1" test $? = 1
+check "--strict from a pipe: stops reading at the failure" \
+    test "$(cat "$work/errors")" = "vantok: line 2: Base64: Incorrect string format"
 printf 'UQ==\n' | TMPDIR=$work/nosuch "$vantok" decrypt -k 37 --strict >"$work/out" 2>"$work/errors"
 check "--strict keeps its results in \$TMPDIR" grep -qx "vantok: cannot make a temporary file in $work/nosuch: No such file or directory" "$work/errors"
 

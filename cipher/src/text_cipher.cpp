@@ -26,8 +26,8 @@ std::string_view TextOf(const char* text) {
 
 const char* DecryptWhole(std::string_view cipherText, std::uint16_t key) {
     const std::span<char> result = NextResultStorage(PlainTextLength(cipherText));
-    DecryptInto(cipherText, key,
-                {reinterpret_cast<std::uint8_t*>(result.data()), result.size()});
+    ActiveKernels().decrypt(cipherText.data(), cipherText.size() / 4, key,
+                            reinterpret_cast<std::uint8_t*>(result.data()), result.size());
     return result.data();
 }
 
@@ -35,8 +35,9 @@ const char* DecryptWhole(std::string_view cipherText, std::uint16_t key) {
 // the spare result storage for as long as they fit there; the rest, from
 // the last piece on, once the length is known. A text longer than the spare
 // storage holds, or so much shorter that the storage gets smaller, is
-// deciphered again from its start into the storage it gets.
-const char* DecryptLong(const char* text, std::uint16_t key) {
+// deciphered again from its start into the storage it gets. Not inlined,
+// so that a short text's call does not save the registers this one uses.
+[[gnu::noinline]] const char* DecryptLong(const char* text, std::uint16_t key) {
     const std::span<char> spare = SpareResultStorage();
     auto* plain = reinterpret_cast<std::uint8_t*>(spare.data());
     const std::uint16_t firstKey = key;

@@ -2,10 +2,12 @@
 // kernels on arbitrary input: enciphering the bytes as a plain text, and
 // stretches of them as short texts side by side in a batch's lanes, and
 // deciphering them as a cipher text with any padding count, junk characters
-// and stray "=" included.
+// and stray "=" included, and, up to their first zero byte, as the leading
+// groups of a zero-terminated one.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <vantok/core/base64.hpp>
@@ -29,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t n = groups == 0 ? 0 : 3 * groups - padding;
     const auto* chars = reinterpret_cast<const char*>(data);
     std::vector<std::uint8_t> expectedPlain(n), plain(n);
+    const std::string terminated(chars, strnlen(chars, size));
     scalar.decrypt(chars, groups, key, expectedPlain.data(), n);
 
     // The bytes as lanes: lane i encrypts a stretch of them from byte i, as
@@ -62,6 +65,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         kernels.encryptLanes(laneTexts, laneCount);
         if (laneOutputs != expectedLanes) __builtin_trap();
+
+        // Only groups the text goes on after, as the scalar kernel
+        // deciphers them, with the register after them.
+        std::uint16_t leadingKey = key;
+        std::vector<std::uint8_t> leading(3 * groups), expectedLeading(3 * groups);
+        const std::size_t taken = kernels.decryptLeading(terminated.c_str(), groups, &leadingKey, leading.data());
+        if (taken > groups || (taken != 0 && 4 * taken >= terminated.size())) __builtin_trap();
+        const std::uint16_t expectedLeadingKey =
+            scalar.decrypt(chars, taken, key, expectedLeading.data(), 3 * taken);
+        if (leadingKey != expectedLeadingKey) __builtin_trap();
+        if (!std::equal(leading.begin(), leading.begin() + 3 * taken, expectedLeading.begin())) __builtin_trap();
     }
     return 0;
 }

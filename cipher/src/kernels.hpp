@@ -56,6 +56,18 @@ struct Kernels {
     std::uint16_t (*decrypt)(const char* text, std::size_t groups, std::uint16_t key,
                              std::uint8_t* plain, std::size_t n);
 
+    // Deciphers the leading groups of the zero-terminated cipher text
+    // `text` while its length is not yet known: at most `groups` of them,
+    // each into three bytes of `plain`, from register *key, which is left
+    // as the register after them. Only groups the text goes on after are
+    // taken, so none carries padding, and `plain` needs room for `groups`
+    // groups only. Returns how many it deciphered, which may be none: a
+    // path takes them in steps of its own, and the caller finds the rest of
+    // the text's length from there. Nothing on a page past the zero's is
+    // read.
+    std::size_t (*decryptLeading)(const char* text, std::size_t groups, std::uint16_t* key,
+                                  std::uint8_t* plain);
+
     // Encrypts up to BatchLanes short texts side by side, as `encrypt` would
     // one at a time: each lane i < count writes its text's padded Base64
     // text, and nothing else. Short texts' chains run

@@ -215,6 +215,40 @@ TEST_P(KernelPath, DecryptGroupsIntoReturnsTheRegisterAfterTheGroups) {
     }
 }
 
+// The leading groups of zero-terminated texts around each path's step and
+// piece ends, under limits around them: no more groups than the limit
+// allows, only groups the text goes on after, their bytes and the register
+// after them as the written-out decryption has them, and nothing written
+// past them.
+TEST_P(KernelPath, DecryptLeadingTakesOnlyGroupsTheTextGoesOnAfter) {
+    const std::string text = [&] {
+        std::string chars = CipherTextLike(rng, (40 << 10) + 8);
+        for (char& c : chars) c = c == '\0' ? '=' : c;
+        return chars;
+    }();
+    std::vector<std::uint16_t> registers;
+    const std::string expected = DecryptWrittenOut(text, 0x1234, &registers);
+    for (const std::size_t length : {0, 4, 252, 256, 260, 508, 512, 516, 768, 16380, 16384, 16388, 16640,
+                                     32768, 33024, 33028, 40 << 10}) {
+        const std::string cipherText = text.substr(0, length);
+        for (const std::size_t limit : {std::size_t{0}, std::size_t{63}, std::size_t{64}, std::size_t{65},
+                                        std::size_t{4096}, std::size_t{4160}, std::size_t{8193}, length / 4}) {
+            std::uint16_t key = 0x1234;
+            GuardedBuffer plain(rng, 3 * limit);
+            const std::size_t groups = kernels().decryptLeading(cipherText.c_str(), limit, &key, plain.data());
+            const std::string where = "length " + std::to_string(length) + ", limit " + std::to_string(limit);
+            ASSERT_LE(groups, limit) << where;
+            ASSERT_LT(4 * groups, std::max<std::size_t>(length, 1)) << where;
+            ASSERT_EQ(plain.Contents().substr(0, 3 * groups), expected.substr(0, 3 * groups)) << where;
+            ASSERT_EQ(key, groups == 0 ? 0x1234 : registers[3 * groups - 1]) << where;
+            ASSERT_TRUE(std::all_of(plain.data() + 3 * groups, plain.data() + 3 * limit,
+                                    [](std::uint8_t b) { return b == Untouched; }))
+                << where;
+            ASSERT_TRUE(plain.GuardsIntact()) << where;
+        }
+    }
+}
+
 // Every byte value in every position of a text long enough for a path's
 // main loop and its end (the widest step takes 64 groups), so no character
 // can hide behind random sampling.

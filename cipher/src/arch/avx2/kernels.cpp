@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "arch/decipher_scan.hpp"
+#include "arch/decrypt_pieces.hpp"
 #include "arch/encrypt_loop.hpp"
 #include "kernels.hpp"
 
@@ -304,6 +305,6 @@ void EncryptLanes(const PlainLanes& lanes, std::size_t count) {
 
 }  // namespace
 
-const Kernels kernels{"avx2", Encrypt, Decrypt, EncryptLanes, ScanKeys};
+const Kernels kernels{"avx2", Encrypt, Decrypt, DecryptLeadingPieces<Decrypt>, EncryptLanes, ScanKeys};
 
 }  // namespace vantok::avx2

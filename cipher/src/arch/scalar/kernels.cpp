@@ -4,6 +4,7 @@
 
 #include <vantok/core/base64.hpp>
 
+#include "arch/decrypt_pieces.hpp"
 #include "arch/encode_group.hpp"
 #include "kernels.hpp"
 #include "key_register.hpp"
@@ -120,7 +121,7 @@ void EncryptLanes(const PlainLanes& lanes, std::size_t count) {
     }
 }
 
-const Kernels kernels{"scalar", Encrypt, Decrypt, EncryptLanes, ScanKeys};
+const Kernels kernels{"scalar", Encrypt, Decrypt, DecryptLeadingPieces<Decrypt>, EncryptLanes, ScanKeys};
 
 }  // namespace scalar
 }  // namespace vantok

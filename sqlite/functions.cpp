@@ -65,10 +65,11 @@ bool ReadStep(sqlite3_value* value, KeyStep& step, std::string& error) {
     return true;
 }
 
-std::string_view BytesOf(sqlite3_value* value) {
-    if (sqlite3_value_type(value) == SQLITE_BLOB) {
-        const void* blob = sqlite3_value_blob(value);
-        return {static_cast<const char*>(blob), static_cast<std::size_t>(sqlite3_value_bytes(value))};
+// The bytes of `value`, a BLOB when `blob` says so, else a text.
+std::string_view BytesOf(sqlite3_value* value, bool blob) {
+    if (blob) {
+        const void* bytes = sqlite3_value_blob(value);
+        return {static_cast<const char*>(bytes), static_cast<std::size_t>(sqlite3_value_bytes(value))};
     }
     const unsigned char* text = sqlite3_value_text(value);  // before _bytes: it may convert the value
     if (text == nullptr) throw std::bad_alloc();
@@ -126,8 +127,11 @@ private:
 };
 
 void Run(Direction direction, sqlite3_context* context, int argc, sqlite3_value** argv) {
+    // Each argument's type is asked once: a question is a call into SQLite,
+    // and a table's rows ask them by the million.
+    const int type = sqlite3_value_type(argv[0]);
     for (int i = 0; i < argc; ++i) {
-        if (sqlite3_value_type(argv[i]) == SQLITE_NULL) {
+        if ((i == 0 ? type : sqlite3_value_type(argv[i])) == SQLITE_NULL) {
             sqlite3_result_null(context);
             return;
         }
@@ -140,7 +144,7 @@ void Run(Direction direction, sqlite3_context* context, int argc, sqlite3_value*
         return;
     }
     // A BLOB is bytes, to be taken and given back as they are.
-    const bool bytes = sqlite3_value_type(argv[0]) == SQLITE_BLOB;
+    const bool bytes = type == SQLITE_BLOB;
     if (bytes && argc >= 3) {
         sqlite3_result_error(context,
                              "a character set converts texts, and this argument is a BLOB: give the text as "
@@ -165,7 +169,7 @@ void Run(Direction direction, sqlite3_context* context, int argc, sqlite3_value*
         }
     }
 
-    const std::string_view input = BytesOf(argv[0]);
+    const std::string_view input = BytesOf(argv[0], bytes);
     SqliteRoom room;
     std::string_view result;
     std::optional<text::Failure> failure;

@@ -30,11 +30,10 @@ using text::Direction;
 constexpr const char* DatabaseCharset = "UTF-8";
 
 // The key: an integer (or a text that reads as one) of 32 bits, like the
-// window's key box; the cipher uses its low 16 bits. Read into `key`, as the
-// call's other arguments are into its own variables: an optional handed
-// back would be stored a byte at a time and read back whole, which the
-// processor cannot forward from its stores, and that wait, once a row,
-// showed in profiles.
+// window's key box; the cipher uses its low 16 bits. Read into `key`: an
+// optional handed back was stored a byte at a time and read back whole,
+// which the processor cannot forward from its stores, a wait once a row
+// that showed in profiles.
 bool ReadKey(sqlite3_value* value, std::int32_t& key, std::string& error) {
     if (sqlite3_value_numeric_type(value) != SQLITE_INTEGER) {
         error = "the key must be an integer";

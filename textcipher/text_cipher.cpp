@@ -89,10 +89,10 @@ bool EncryptJob::EncryptWhole() {
         }
         plain = converted;
     }
-    cipherText_ = Allocate(CipherTextLength(plain.size()));
-    EncipherAt(plain, 0);
-    stage_ = Stage::Done;
-    return false;
+    // Its conversion may be longer than a piece (a single-byte set's text
+    // converted to UTF-8): the enciphering goes on a piece a step.
+    StartEnciphering(plain);
+    return Step();
 }
 
 bool EncryptJob::Step() {

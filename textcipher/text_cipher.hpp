@@ -113,7 +113,8 @@ private:
 // Encrypt's work: the zero-byte check, the conversion and the enciphering.
 // A text of one piece (a table's value, in general) has all three done in
 // the first step, one call each, as stepping through them costs more than
-// they do on a short text. A longer one has each done a piece at a time,
+// they do on a short text (a conversion longer than a piece is then
+// enciphered a piece a step). A longer one has each done a piece at a time,
 // and is converted twice: once to learn its length, then again a piece at
 // a time, each converted piece enciphered straight into the result, so
 // that its conversion is never held whole.

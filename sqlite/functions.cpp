@@ -30,33 +30,45 @@ using text::Direction;
 constexpr const char* DatabaseCharset = "UTF-8";
 
 // The key: an integer (or a text that reads as one) of 32 bits, like the
-// window's key box; the cipher uses its low 16 bits.
-std::optional<std::int32_t> KeyOf(sqlite3_value* value, std::string& error) {
+// window's key box; the cipher uses its low 16 bits. Read into `key`: an
+// optional handed back was stored a byte at a time and read back whole,
+// which the processor cannot forward from its stores, a wait once a row
+// that showed in profiles.
+bool ReadKey(sqlite3_value* value, std::int32_t& key, std::string& error) {
     if (sqlite3_value_numeric_type(value) != SQLITE_INTEGER) {
         error = "the key must be an integer";
-        return std::nullopt;
+        return false;
     }
     const sqlite3_int64 integer = sqlite3_value_int64(value);
-    const std::optional<std::int32_t> key = KeyFromInteger(integer);
-    if (!key) error = "the key " + std::to_string(integer) + " is " + std::string(NotAKey);
-    return key;
+    const std::optional<std::int32_t> read = KeyFromInteger(integer);
+    if (!read) {
+        error = "the key " + std::to_string(integer) + " is " + std::string(NotAKey);
+        return false;
+    }
+    key = *read;
+    return true;
 }
 
 // The reading of the key step's constants: 'hex' (the library's) or
 // 'decimal'.
-std::optional<KeyStep> StepOf(sqlite3_value* value, std::string& error) {
+bool ReadStep(sqlite3_value* value, KeyStep& step, std::string& error) {
     const unsigned char* text = sqlite3_value_text(value);
     if (text == nullptr) throw std::bad_alloc();
     const std::string_view name(reinterpret_cast<const char*>(text), static_cast<std::size_t>(sqlite3_value_bytes(value)));
-    const std::optional<KeyStep> step = KeyStepNamed(name);
-    if (!step) error = "the constants must be " + std::string(KeyStepNames) + ", not '" + std::string(name) + "'";
-    return step;
+    const std::optional<KeyStep> named = KeyStepNamed(name);
+    if (!named) {
+        error = "the constants must be " + std::string(KeyStepNames) + ", not '" + std::string(name) + "'";
+        return false;
+    }
+    step = *named;
+    return true;
 }
 
-std::string_view BytesOf(sqlite3_value* value) {
-    if (sqlite3_value_type(value) == SQLITE_BLOB) {
-        const void* blob = sqlite3_value_blob(value);
-        return {static_cast<const char*>(blob), static_cast<std::size_t>(sqlite3_value_bytes(value))};
+// The bytes of `value`, a BLOB when `blob` says so, else a text.
+std::string_view BytesOf(sqlite3_value* value, bool blob) {
+    if (blob) {
+        const void* bytes = sqlite3_value_blob(value);
+        return {static_cast<const char*>(bytes), static_cast<std::size_t>(sqlite3_value_bytes(value))};
     }
     const unsigned char* text = sqlite3_value_text(value);  // before _bytes: it may convert the value
     if (text == nullptr) throw std::bad_alloc();
@@ -114,21 +126,24 @@ private:
 };
 
 void Run(Direction direction, sqlite3_context* context, int argc, sqlite3_value** argv) {
+    // Each argument's type is asked once: a question is a call into SQLite,
+    // and a table's rows ask them by the million.
+    const int type = sqlite3_value_type(argv[0]);
     for (int i = 0; i < argc; ++i) {
-        if (sqlite3_value_type(argv[i]) == SQLITE_NULL) {
+        if ((i == 0 ? type : sqlite3_value_type(argv[i])) == SQLITE_NULL) {
             sqlite3_result_null(context);
             return;
         }
     }
     std::string error;
-    const std::optional<std::int32_t> key = KeyOf(argv[1], error);
-    const std::optional<KeyStep> step = argc == 4 ? StepOf(argv[3], error) : LibraryKeyStep;
-    if (!key || !step) {
+    std::int32_t key = 0;
+    KeyStep step = LibraryKeyStep;
+    if (!ReadKey(argv[1], key, error) || (argc == 4 && !ReadStep(argv[3], step, error))) {
         sqlite3_result_error(context, error.c_str(), -1);
         return;
     }
     // A BLOB is bytes, to be taken and given back as they are.
-    const bool bytes = sqlite3_value_type(argv[0]) == SQLITE_BLOB;
+    const bool bytes = type == SQLITE_BLOB;
     if (bytes && argc >= 3) {
         sqlite3_result_error(context,
                              "a character set converts texts, and this argument is a BLOB: give the text as "
@@ -153,15 +168,15 @@ void Run(Direction direction, sqlite3_context* context, int argc, sqlite3_value*
         }
     }
 
-    const std::string_view input = BytesOf(argv[0]);
+    const std::string_view input = BytesOf(argv[0], bytes);
     SqliteRoom room;
     std::string_view result;
     std::optional<text::Failure> failure;
     if (direction == Direction::Encrypt) {
-        failure = text::Encrypt(input, *key, charset, room, result, *step);
+        failure = text::Encrypt(input, key, charset, room, result, step);
     } else {
-        failure = text::Decrypt(input, *key, bytes ? text::Form::Bytes : text::Form::Text, charset, room, result,
-                                *step);
+        failure = text::Decrypt(input, key, bytes ? text::Form::Bytes : text::Form::Text, charset, room, result,
+                                step);
         if (!failure && !bytes && charset == nullptr && !IsUtf8(result)) {
             failure = text::Failure{text::Failure::Kind::Unconvertible,
                                     text::ResultNotIn(DatabaseCharset) +

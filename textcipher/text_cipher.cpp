@@ -75,10 +75,30 @@ void EncryptJob::EncipherAt(std::string_view bytes, std::size_t at) {
     key_ = EncryptInto({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, key_, text, step_);
 }
 
+bool EncryptJob::EncryptWhole() {
+    // A database value, a BLOB or a bytea as often as a text.
+    if (text_.find('\0') != std::string_view::npos) return Fail(ZeroByteIn("value"));
+    std::string_view plain = text_;
+    if (charset_ != nullptr) {
+        std::string& converted = charset_->Scratch();
+        converted.clear();
+        CharsetConverter& converter = charset_->ToCipher();
+        if (const auto stop = converter.Convert(text_, converted)) {
+            return Fail(TextNotConverted(
+                CharacterNotConverted(text_, stop->offset, stop->incomplete, converter.From(), converter.To())));
+        }
+        plain = converted;
+    }
+    // Its conversion may be longer than a piece (a single-byte set's text
+    // converted to UTF-8): the enciphering goes on a piece a step.
+    StartEnciphering(plain);
+    return Step();
+}
+
 bool EncryptJob::Step() {
     switch (stage_) {
         case Stage::CheckZeroBytes:
-            // A database value, a BLOB or a bytea as often as a text.
+            if (text_.size() <= PieceSize) return EncryptWhole();
             if (PieceHasZeroByte(text_, done_)) {
                 return Fail(ZeroByteIn("value"));
             }
@@ -93,22 +113,13 @@ bool EncryptJob::Step() {
             }
             return true;
         case Stage::Count: {
-            // A text of one piece is converted once, and enciphered from
-            // its conversion.
             std::string& converted = charset_->Scratch();
             if (auto error = ConvertPiece(charset_->ToCipher(), text_, done_, converted)) {
                 return Fail(TextNotConverted(std::move(*error)));
             }
-            const bool single = text_.size() <= PieceSize;
-            if (!single) {
-                converted_ += converted.size();
-                converted.clear();
-            }
+            converted_ += converted.size();
+            converted.clear();
             if (done_ < text_.size()) return true;
-            if (single) {
-                StartEnciphering(converted);
-                return true;
-            }
             cipherText_ = Allocate(CipherTextLength(converted_));
             charset_->ToCipher().Restart();
             done_ = 0;
@@ -186,7 +197,7 @@ bool DecryptJob::ConvertNextPiece() {
         if (!converted.empty()) std::memcpy(result_.data() + converted_, converted.data(), converted.size());
         converted_ += converted.size();
         converted.clear();
-    } else if (!pieces_->Single()) {
+    } else {
         converted_ += converted.size();
         converted.clear();
     }
@@ -202,15 +213,6 @@ bool DecryptJob::Counted() {
         return Fail(ResultNotConverted(CharacterNotConvertedAt(unconverted_->bytes, unconverted_->offset,
                                                                unconverted_->incomplete, back.From(), back.To())));
     }
-    // A text of one piece was converted once, and is copied from its
-    // conversion.
-    if (pieces_->Single()) {
-        const std::string& converted = charset_->ConvertedBack();
-        const std::span<char> result = Allocate(converted.size());
-        if (!converted.empty()) std::memcpy(result.data(), converted.data(), converted.size());
-        stage_ = Stage::Done;
-        return false;
-    }
     result_ = Allocate(converted_);
     pieces_->Restart();
     charset_->FromCipher().Restart();
@@ -219,6 +221,24 @@ bool DecryptJob::Counted() {
     converted_ = 0;
     stage_ = Stage::ConvertInto;
     return true;
+}
+
+bool DecryptJob::DecryptWhole() {
+    std::string& deciphered = charset_->Scratch();
+    deciphered.clear();
+    pieces_->Next(deciphered);
+    if (deciphered.find('\0') != std::string::npos) return Fail(ZeroByteInResult());
+    std::string& converted = charset_->ConvertedBack();
+    converted.clear();
+    CharsetConverter& back = charset_->FromCipher();
+    if (const auto stop = back.Convert(deciphered, converted)) {
+        return Fail(ResultNotConverted(
+            CharacterNotConverted(deciphered, stop->offset, stop->incomplete, back.From(), back.To())));
+    }
+    const std::span<char> result = Allocate(converted.size());
+    if (!converted.empty()) std::memcpy(result.data(), converted.data(), converted.size());
+    stage_ = Stage::Done;
+    return false;
 }
 
 bool DecryptJob::Step() {
@@ -232,6 +252,7 @@ bool DecryptJob::Step() {
             }
             if (form_ == Form::Text && charset_ != nullptr) {
                 pieces_.emplace(cipherText_, size, static_cast<std::uint16_t>(key_), step_);
+                if (pieces_->Single()) return DecryptWhole();
                 charset_->FromCipher().Restart();
                 charset_->Scratch().clear();
                 charset_->ConvertedBack().clear();

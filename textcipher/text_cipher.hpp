@@ -110,11 +110,14 @@ private:
     std::size_t size_ = 0;
 };
 
-// Encrypt's work: the zero-byte check, the conversion and the enciphering,
-// each a piece at a time. A text longer than a piece is converted twice:
-// once to learn its length, then again a piece at a time, each converted
-// piece enciphered straight into the result, so that its conversion is
-// never held whole.
+// Encrypt's work: the zero-byte check, the conversion and the enciphering.
+// A text of one piece (a table's value, in general) has all three done in
+// the first step, one call each, as stepping through them costs more than
+// they do on a short text (a conversion longer than a piece is then
+// enciphered a piece a step). A longer one has each done a piece at a time,
+// and is converted twice: once to learn its length, then again a piece at
+// a time, each converted piece enciphered straight into the result, so
+// that its conversion is never held whole.
 class EncryptJob : public Job {
 public:
     EncryptJob(std::string_view text, std::int32_t key, CipherCharset* charset, ResultRoom& room,
@@ -124,6 +127,8 @@ public:
 
 private:
     enum class Stage { CheckZeroBytes, Count, ConvertAndEncipher, Encipher, Done };
+    // The text of one piece, in one step.
+    bool EncryptWhole();
     void StartEnciphering(std::string_view plain);
     // Enciphers `bytes`, the plain text's from byte `at` on (a multiple of
     // 3), into the cipher text.
@@ -148,12 +153,13 @@ enum class Form {
 
 // Decrypt's work. Without a charset to convert back from: the deciphering in
 // one step, as it runs at several GB/s, straight into the result's room;
-// then, for a text, the zero-byte check a piece at a time. With one: the
-// deciphering, the zero-byte check and the conversion back a piece at a
-// time, only counting the converted bytes when there is more than one
-// piece; then, for more than one, all three again with each converted
-// piece written into the result's room, so that neither the deciphered nor
-// the converted text is held whole.
+// then, for a text, the zero-byte check a piece at a time. With one: a text
+// of one piece deciphered, checked and converted back in the first step,
+// and copied into the result's room; a longer one deciphered, checked and
+// converted back a piece at a time, only counting the converted bytes,
+// then all three again with each converted piece written into the
+// result's room, so that neither the deciphered nor the converted text is
+// held whole.
 class DecryptJob : public Job {
 public:
     DecryptJob(std::string_view cipherText, std::int32_t key, Form form, CipherCharset* charset,
@@ -170,6 +176,8 @@ private:
         bool incomplete;
         std::string bytes;
     };
+    // The text of one piece, with a charset, in one step.
+    bool DecryptWhole();
     // One piece of Count or ConvertInto.
     bool ConvertNextPiece();
     // Count's end: the failure, or the result's room.

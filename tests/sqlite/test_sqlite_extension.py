@@ -122,6 +122,13 @@ class SqliteExtension(unittest.TestCase):
             ("SELECT vantok_encrypt(char(97, 0, 98), 37)",
              "the value holds a zero byte, and a text ends at its first zero byte"),
             ("SELECT vantok_encrypt(x'610062', 37)", "the value holds a zero byte"),
+            # With a charset: the zero byte is told before any conversion,
+            # and a deciphered text's faults are told at their place.
+            ("SELECT vantok_encrypt(char(97, 0, 98), 37, 'CP949')", "the value holds a zero byte"),
+            ("SELECT vantok_decrypt('AAAA', 0, 'CP949')",
+             "the result holds a zero byte, so it would be cut short (wrong key?)"),
+            ("SELECT vantok_decrypt(vantok_encrypt(x'61FF62', 37), 37, 'CP949')",
+             "the result's character bytes FF 62 at byte 2 cannot be converted from CP949 to UTF-8 (wrong key?)"),
             ("SELECT vantok_encrypt('a😀', 37, 'CP949')",
              'character "😀" (bytes F0 9F 98 80) at byte 2 cannot be converted from UTF-8 to CP949'),
             ("SELECT vantok_encrypt('a', 37, 'CP949//IGNORE')", "refused"),

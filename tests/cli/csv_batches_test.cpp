@@ -164,10 +164,21 @@ std::string Field(std::mt19937& rng, const Case& setup, int failing) {
     }
     switch (rng() % 8) {
         case 0: return "";
-        case 1: return "\"" + Word(rng, 8) + d + "\"\"" + Word(rng, 8) + "\n" + Word(rng, 4) + "\r\n\"";
-        case 2: {
-            if (rng() % 150 != 0) return "\"" + Word(rng, 20) + "\"";
+        // Built by appending: GCC 12's optimised build warns wrongly
+        // (-Wrestrict) about a literal + a temporary string.
+        case 1: {
             std::string field = "\"";
+            field += Word(rng, 8);
+            field += d;
+            field += "\"\"";
+            field += Word(rng, 8);
+            field += "\n";
+            field += Word(rng, 4);
+            return field + "\r\n\"";
+        }
+        case 2: {
+            std::string field = "\"";
+            if (rng() % 150 != 0) return field.append(Word(rng, 20)).append("\"");
             while (field.size() < 70000) field += Word(rng, 60) + (rng() % 2 ? "\r\n" : "\n");
             return field + "\"";
         }
@@ -187,7 +198,10 @@ std::string MakeCsv(const Case& setup, std::size_t records, int failing, unsigne
     for (std::size_t r = 0; r < records; ++r) {
         if (rng() % 60 == 0) csv += "\n";
         const std::size_t fields = static_cast<int>(rng() % 1000) < failing * 2 ? 2 : 4;
-        for (std::size_t f = 0; f < fields; ++f) csv += (f ? std::string(1, d) : "") + Field(rng, setup, failing);
+        for (std::size_t f = 0; f < fields; ++f) {
+            if (f) csv += d;
+            csv += Field(rng, setup, failing);
+        }
         if (r + 1 < records || seed % 2) csv += ends[rng() % 3];
     }
     return csv;

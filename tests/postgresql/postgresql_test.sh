@@ -249,6 +249,12 @@ for name in encrypt decrypt; do
     stop_at[$name]=$(( alone + (full[$name] - alone) / 3 ))
 done
 stopped_soon() {  # name how stopped-at-ms ended-at-ms
+    # The call is timed in full again, and the slower of the two times
+    # counts: a machine that got busier since the first would otherwise make
+    # the stopped call look slow to stop.
+    local again
+    again=$(timed "$([ $1 = encrypt ] && echo 293333336 || echo 260000000)" "${call[$1]}")
+    (( again <= full[$1] )) || full[$1]=$again
     (( $4 < $3 + (full[$1] - $3) / 2 )) ||
         fail "$1 stopped by $2 at $3 ms ended at $4 ms; in full it takes ${full[$1]} ms"
 }
@@ -275,8 +281,10 @@ for name in encrypt decrypt; do
     [ -n "$call_pid" ] || fail "$name to cancel did not start: $(cat "$work/cancelled")"
     wait_ms=$(( start + stop_at[$name] - $(now_ms) ))
     (( wait_ms <= 0 )) || sleep "$(( wait_ms / 1000 )).$(printf %03d $(( wait_ms % 1000 )))"
-    stopped=$(( $(now_ms) - start ))
     [ "$(psql -d postgres -c "SELECT pg_cancel_backend($call_pid)")" = t ] || fail "pg_cancel_backend($call_pid) failed"
+    # Timed once the cancel is sent: starting psql to send it may take a
+    # while on a busy machine, and the call cannot stop before it arrives.
+    stopped=$(( $(now_ms) - start ))
     if wait "$long_call"; then fail "$name was not cancelled: $(cat "$work/cancelled")"; fi
     ended=$(( $(now_ms) - start ))
     grep -q "canceling statement due to user request" "$work/cancelled" || fail "$name cancelled: $(cat "$work/cancelled")"

@@ -335,9 +335,6 @@ std::string Conversion::Columns(std::size_t count) {
 }
 
 void Conversion::Csv(int fd, const std::string& name) {
-    // Thrown before a read when the records converted before it stopped the
-    // run: nothing more is read, as when each record was converted as soon
-    // as it was read.
     std::string lineBreak;
     // Without a header the columns are numbers, known before any record.
     std::optional<std::vector<Column>> columns;

@@ -8,6 +8,7 @@
 #define VANTOK_CLI_PROGRESS_HPP
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <streambuf>
@@ -68,9 +69,12 @@ private:
 };
 
 // The progress line's text after `seconds`: "12000 records, 1.5 MB, 3.0 MB/s",
-// and with the input's size known ", 40%, 0:02 left".
+// and with the input's size known ", 40%, 0:02 left". For a terminal
+// `columns` wide (0: no limit) it takes fewer than `columns` columns:
+// the rate, the bytes, the time left and the share done are left out in
+// that order until it fits, and what still does not fit is cut.
 std::string ProgressText(std::string_view unit, std::uint64_t records, std::uint64_t bytes, double seconds,
-                         std::optional<std::uint64_t> total);
+                         std::optional<std::uint64_t> total, std::size_t columns = 0);
 
 // "1.5 MB", "312 kB", "17 B": decimal units, as dd and pv report them.
 std::string HumanBytes(double bytes);

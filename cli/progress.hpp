@@ -2,8 +2,9 @@
 // the rate, and for input of known size how much is done and the time left.
 // It appears only when standard error is a terminal and the run has lasted
 // more than a second, is redrawn in place a few times a second, fitted to
-// the terminal's width so that it never wraps, and is cleared at the end, so that nothing of it stays in the terminal and runs
-// whose standard error is a file or a pipe are not changed at all.
+// the terminal's width so that it never wraps, and is cleared at the end,
+// so that nothing of it stays in the terminal and runs whose standard
+// error is a file or a pipe are not changed at all.
 #ifndef VANTOK_CLI_PROGRESS_HPP
 #define VANTOK_CLI_PROGRESS_HPP
 

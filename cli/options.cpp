@@ -509,7 +509,9 @@ std::variant<FindKeyOptions, int> ParseFindKeyOptions(int argc, char** argv) {
                 return usageError(std::string("option '") + argv[optind - 1] + "' needs a value");
             default:
                 // -c was once find-key's short --charset; encrypt's -c is --columns.
-                if (optopt == 'c') return usageError("find-key has no option -c: give the character set with --charset");
+                if (optopt == 'c') {
+                    return usageError("find-key has no option -c: give the character set with --charset");
+                }
                 return usageError(std::string("unknown option '") + argv[optind - 1] + "'");
         }
     }

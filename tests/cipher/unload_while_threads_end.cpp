@@ -6,9 +6,10 @@
 // must not crash, and every result must be right. After the last round,
 // with every thread joined, the library must have been unloaded.
 //
-// The program replaces the global operator delete[], as a program with its
-// own allocator may: in a thread that has begun to end, it waits until the
-// main thread's dlclose has returned before it frees. A library clean-up
+// The program replaces the global operator new[] and delete[], as a
+// program with its own allocator may: in a thread that has begun to end,
+// delete[] waits until the main thread's dlclose has returned before it
+// frees. A library clean-up
 // that frees memory while the thread ends is then certain to be still
 // running after the unload, where it would otherwise be caught there only
 // now and then, when the thread is preempted at that point.
@@ -82,6 +83,9 @@ bool IsLoaded(const char* file) {
 }
 
 }  // namespace
+
+// Arrays are allocated as single objects, so that the pair below matches.
+void* operator new[](std::size_t size) { return ::operator new(size); }
 
 // Frees only once the round's dlclose has returned when called in a thread
 // that is ending.

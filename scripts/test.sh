@@ -49,9 +49,13 @@ for fuzzer in "${fuzzers[@]}"; do
     seeds=()
     [ -f "fuzz/$fuzzer.dict" ] && dictionary=(-dict="fuzz/$fuzzer.dict")
     [ -d "fuzz/seeds/$fuzzer" ] && seeds=("fuzz/seeds/$fuzzer")
+    # Decrypt takes texts of 16 KiB and more another way, a piece at a
+    # time: inputs up to 64 KiB reach it (libFuzzer's own limit is 4 KiB).
+    length=()
+    case $fuzzer in decrypt_fuzzer | paths_fuzzer) length=(-max_len=65536) ;; esac
     mkdir -p "build-fuzz/corpus/$fuzzer"
     build-fuzz/bin/$fuzzer -max_total_time="$fuzz_seconds" -print_final_stats=1 \
-        -artifact_prefix="build-fuzz/$fuzzer-" "${dictionary[@]}" \
+        -artifact_prefix="build-fuzz/$fuzzer-" "${dictionary[@]}" "${length[@]}" \
         "build-fuzz/corpus/$fuzzer" "${seeds[@]}" >"build-fuzz/$fuzzer.log" 2>&1 &
     pids[$fuzzer]=$!
 done

@@ -29,13 +29,13 @@ TEST(FormDescription, ReadsObjectsPropertiesAndValues) {
     EXPECT_EQ(form.className, "TForm1");
     ASSERT_EQ(form.properties.size(), 5u);
     EXPECT_EQ(form.properties[0].value.AsInteger(), -5);
-    EXPECT_EQ(form.properties[1].value.AsString(), QString("it's 한x"));
+    EXPECT_EQ(form.properties[1].value.AsString(), "it's 한x");
     EXPECT_EQ(form.properties[2].name, "Font.Style");
     EXPECT_EQ(form.properties[2].value.AsSet(), (PropertyValue::Set{"fsBold", "fsItalic"}));
     EXPECT_EQ(form.properties[3].value.AsIdentifier(), "DEFAULT_CHARSET");
     EXPECT_TRUE(form.properties[4].value.AsSet().empty());
     ASSERT_EQ(form.components.size(), 1u);
-    EXPECT_EQ(form.components[0].properties[0].value.AsString(), QString("한"));
+    EXPECT_EQ(form.components[0].properties[0].value.AsString(), "한");
     EXPECT_EQ(form.components[0].line, 7);
 }
 

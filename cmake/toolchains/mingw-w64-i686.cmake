@@ -4,7 +4,9 @@
 # Windows' own threads and needs no winpthread library, but GCC 12's
 # libstdc++ then lacks std::thread and std::mutex (thread_local works);
 # -DVANTOK_MINGW_THREADS=posix picks the variant that has them.
-# Programs built here run under Wine, so ctest runs them through it.
+# Programs built here run under Wine, so ctest runs them through it, in a
+# Wine prefix of the build tree's own (run-under-wine.sh), which a test
+# fixture sets up with make-wine-prefix.sh.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 
@@ -22,5 +24,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-find_program(VANTOK_WINE NAMES wine REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${VANTOK_WINE})
+set(VANTOK_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/run-under-wine.sh ${VANTOK_WINE_PREFIX})

@@ -83,6 +83,7 @@ for architecture in i686:win32 x86_64:win64; do
     cmake --build "$build"
     ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
 done
+tests/windows/check_zip.sh "$(scripts/windows-zip.sh | tail -n 1)"
 
 echo "== 1,000 processes that exit while two threads call the library"
 build/bin/exit_while_calling build/bin/libVantok.so 1000

@@ -22,3 +22,9 @@ set_target_properties(Vantok PROPERTIES
     OUTPUT_NAME Vantok
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
+
+# GCC for Windows may spill 256- and 512-bit vectors to the stack with
+# aligned moves, though Windows aligns the stack to 16 bytes only (GCC bug
+# 54412); the assembler then writes every aligned vector move as an
+# unaligned one, which costs nothing on aligned data.
+target_compile_options(VantokCore PRIVATE -Wa,-muse-unaligned-vector-move)

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include <string.h>
+#include <stdio.h>
 
 #include "library_call.h"
 
@@ -15,7 +15,7 @@ static inline void RecordException(const EXCEPTION_RECORD* record, CallOutcome* 
     outcome->flags = record->ExceptionFlags;
     outcome->parameters = record->NumberParameters;
     if (record->NumberParameters >= 1) {
-        strncpy(outcome->message, (const char*)record->ExceptionInformation[0], sizeof outcome->message - 1);
+        snprintf(outcome->message, sizeof outcome->message, "%s", (const char*)record->ExceptionInformation[0]);
     }
 }
 

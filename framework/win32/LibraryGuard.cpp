@@ -14,18 +14,20 @@
 
 // Where the guarded call in progress came from, written by the entry code
 // below: the stack pointer on entry (pointing at the return address), the
-// return address, and the registers the caller expects a call to keep.
+// return address, the registers the caller expects a call to keep, and the
+// calling thread (its id, from the thread's information block).
 struct GuardState {
     void* entryStack;
     void* returnAddress;
 #ifdef _WIN64
     void* registers[8];  // rbx, rbp, rdi, rsi, r12, r13, r14, r15
     std::size_t active;
-    std::size_t padding;
+    std::size_t thread;
     M128A vectorRegisters[10];  // xmm6 to xmm15
 #else
     void* registers[4];  // ebx, esi, edi, ebp
     std::size_t active;
+    std::size_t thread;
 #endif
 };
 
@@ -38,7 +40,8 @@ void FrameworkGuardEntry() asm("FrameworkGuardEntry");
 GuardState FrameworkGuardState{};
 
 #ifdef _WIN64
-static_assert(offsetof(GuardState, active) == 80 && offsetof(GuardState, vectorRegisters) == 96);
+static_assert(offsetof(GuardState, active) == 80 && offsetof(GuardState, thread) == 88 &&
+              offsetof(GuardState, vectorRegisters) == 96);
 // r11: the function's record (its address first). The return address is
 // swapped for FrameworkGuardReturn, which ends the call's watch and goes
 // back to the caller with the result registers untouched.
@@ -69,6 +72,8 @@ FrameworkGuardEntry:
     movdqu %xmm13, FrameworkGuardState+208(%rip)
     movdqu %xmm14, FrameworkGuardState+224(%rip)
     movdqu %xmm15, FrameworkGuardState+240(%rip)
+    pushq %gs:0x48
+    popq FrameworkGuardState+88(%rip)
     movq $1, FrameworkGuardState+80(%rip)
     jmp *(%r11)
 FrameworkGuardReturn:
@@ -76,7 +81,7 @@ FrameworkGuardReturn:
     jmp *FrameworkGuardState+8(%rip)
 )");
 #else
-static_assert(offsetof(GuardState, active) == 24);
+static_assert(offsetof(GuardState, active) == 24 && offsetof(GuardState, thread) == 28);
 // eax: the function's record (its address first); otherwise as above.
 asm(R"(
     .text
@@ -90,6 +95,8 @@ FrameworkGuardEntry:
     movl %esi, FrameworkGuardState+12
     movl %edi, FrameworkGuardState+16
     movl %ebp, FrameworkGuardState+20
+    pushl %fs:0x24
+    popl FrameworkGuardState+28
     movl $1, FrameworkGuardState+24
     jmp *(%eax)
 FrameworkGuardReturn:
@@ -128,7 +135,7 @@ bool FailureMessage(const EXCEPTION_RECORD& record, std::string& message) {
 // had when it made the call.
 LONG CALLBACK TranslateFailure(EXCEPTION_POINTERS* exception) {
     GuardState& state = FrameworkGuardState;
-    if (state.active == 0) return EXCEPTION_CONTINUE_SEARCH;
+    if (state.active == 0 || state.thread != GetCurrentThreadId()) return EXCEPTION_CONTINUE_SEARCH;
     CONTEXT& context = *exception->ContextRecord;
 #ifdef _WIN64
     const auto stack = static_cast<DWORD64>(reinterpret_cast<std::uintptr_t>(state.entryStack));

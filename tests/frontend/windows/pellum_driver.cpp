@@ -12,6 +12,7 @@
 // and waits until someone (taking a screenshot) deletes it.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -197,6 +198,21 @@ int main(int argc, char** argv) {
         if (control.window == nullptr) Stop(std::string("no control where ") + control.name + " belongs");
         CheckText(TextOf(control.window), control.text, std::string("the start text of ") + control.name);
     }
+    // The labels' font, the layout's MS Sans Serif of 11 pixels, has the
+    // Hangul of their captions (as on a Korean Windows, where a Hangul font
+    // stands behind it): else they show as boxes.
+    const HDC screen = GetDC(nullptr);
+    const HFONT font = CreateFontW(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"MS Sans Serif");
+    const HGDIOBJ previous = SelectObject(screen, font);
+    WORD glyphs[9];
+    const std::wstring captions = L"공개키입력인코딩";
+    GetGlyphIndicesW(screen, captions.c_str(), static_cast<int>(captions.size()), glyphs, GGI_MARK_NONEXISTING_GLYPHS);
+    Check(std::find(glyphs, glyphs + captions.size(), 0xFFFF) == glyphs + captions.size(),
+          "the font MS Sans Serif has no Hangul here: the labels show as boxes");
+    SelectObject(screen, previous);
+    DeleteObject(font);
+    ReleaseDC(nullptr, screen);
+
     const HWND edit1 = controls[4].window, edit2 = controls[5].window, edit4 = controls[6].window;
     const HWND button1 = controls[7].window, button2 = controls[8].window, edit3 = controls[9].window;
 

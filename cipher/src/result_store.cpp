@@ -6,49 +6,15 @@
 #include <cstdlib>
 #include <memory>
 
+#include "result_buffers.hpp"
+
 namespace vantok {
 namespace {
-
-// A buffer that grows to fit and gives back memory only after a large result
-// has been followed by a much smaller one, so that one huge text does not pin
-// its memory for the life of the thread.
-class ReusableBuffer {
-public:
-    // Throws std::bad_alloc when the memory cannot be had; the buffer is then
-    // empty and as usable as before.
-    char* Fit(std::size_t bytes) {
-        if (!Keeps(bytes)) {
-            // Release before allocating, so that peaks do not add up.
-            data_.reset();
-            capacity_ = 0;
-            data_ = std::make_unique_for_overwrite<char[]>(bytes);
-            capacity_ = bytes;
-        }
-        return data_.get();
-    }
-
-    // Whether Fit(bytes) keeps the buffer as it is.
-    bool Keeps(std::size_t bytes) const {
-        constexpr std::size_t KeepAtMost = std::size_t{1} << 20;
-        const bool tooSmall = bytes > capacity_;
-        const bool wasteful = capacity_ > KeepAtMost && capacity_ / 4 > bytes;
-        return !tooSmall && !wasteful;
-    }
-
-    std::span<char> Contents() const {
-        return {data_.get(), capacity_};
-    }
-
-private:
-    std::unique_ptr<char[]> data_;
-    std::size_t capacity_ = 0;
-};
 
 // One thread's two buffers, and its links in the list of every thread's
 // storage.
 struct ThreadResults {
-    ReusableBuffer buffers[2];
-    unsigned last = 0;
+    ResultBuffers buffers;
     ThreadResults* previous = nullptr;
     ThreadResults* next = nullptr;
 };
@@ -195,25 +161,17 @@ __attribute__((destructor)) void ReleaseEveryThread() {
 std::span<char> NextResultStorage(std::size_t size) {
     ThreadResults* results = current;
     if (results == nullptr) [[unlikely]] results = SetUpThisThread();
-    // The buffer the previous call did not use; the previous result stays
-    // where it is, so it may be this call's input and survives a failure.
-    const unsigned next = results->last ^ 1;
-    char* data = results->buffers[next].Fit(size + 1);
-    results->last = next;
-    data[size] = '\0';
-    return {data, size};
+    return results->buffers.Next(size);
 }
 
 std::span<char> SpareResultStorage() {
     const ThreadResults* results = current;
-    if (results == nullptr) return {};
-    const std::span<char> buffer = results->buffers[results->last ^ 1].Contents();
-    return buffer.empty() ? buffer : buffer.first(buffer.size() - 1);
+    return results == nullptr ? std::span<char>{} : results->buffers.Spare();
 }
 
 bool KeepsSpareResultStorage(std::size_t size) {
     const ThreadResults* results = current;
-    return results != nullptr && results->buffers[results->last ^ 1].Keeps(size + 1);
+    return results != nullptr && results->buffers.KeepsSpare(size);
 }
 
 }  // namespace vantok

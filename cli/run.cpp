@@ -92,28 +92,33 @@ std::vector<std::string> ColumnsInFile(const std::vector<std::string>& columns, 
 }
 
 // Checks every input that is a regular file against the files' encoding,
-// whole, before anything is written. Returns whether all were valid; an
-// input that cannot be opened or read is left to the run to report.
-bool CheckRegularInputs(const std::vector<std::string>& files, InputCheck& check) {
+// whole, before anything is written. Returns the exit status when one is
+// not valid or changed while it was read, nothing when all passed; an input
+// that cannot be opened or read is left to the run to report.
+std::optional<int> CheckRegularInputs(const std::vector<std::string>& files, InputCheck& check) {
     for (const std::string& file : files) {
         // A FIFO is not opened twice: its writer would lose its reader.
         struct stat status{};
         if (file != "-" && (stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode))) continue;
         const int fd = OpenInput(file);
         if (fd < 0) continue;
-        std::optional<std::string> problem;
+        const std::string name = file == "-" ? "standard input" : file;
+        std::optional<int> exitStatus;
         try {
-            if (IsRegularFile(fd)) problem = check.CheckFile(fd);
+            if (const auto problem = IsRegularFile(fd) ? check.CheckFile(fd) : std::nullopt) {
+                std::cerr << "vantok: " << name << ": " << *problem << '\n';
+                exitStatus = ExitUsage;
+            }
+        } catch (const InputChanged& e) {
+            std::cerr << "vantok: " << name << " " << e.what() << '\n';
+            exitStatus = ExitFailure;
         } catch (const std::system_error&) {
             // Reported when the run reads it.
         }
         if (fd != STDIN_FILENO) close(fd);
-        if (problem) {
-            std::cerr << "vantok: " << (file == "-" ? "standard input" : file) << ": " << *problem << '\n';
-            return false;
-        }
+        if (exitStatus) return exitStatus;
     }
-    return true;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -141,7 +146,9 @@ int RunConversion(const ToolOptions& o) {
     }
     const std::vector<std::string> inputs =
         o.files.empty() && o.texts.empty() ? std::vector<std::string>{"-"} : o.files;
-    if (check && !CheckRegularInputs(inputs, *check)) return ExitUsage;
+    if (check) {
+        if (const std::optional<int> status = CheckRegularInputs(inputs, *check)) return *status;
+    }
 
     // Where results go: standard output (or another descriptor named as
     // the output, such as /dev/stdout), or the pending --output file. A

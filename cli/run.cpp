@@ -217,9 +217,7 @@ int RunConversion(const ToolOptions& o) {
     const int failure = conversion.ColumnsUnresolved() || conversion.InputInvalid() ? ExitUsage : ExitFailure;
     // What became of --output's FILE when the run does not replace it.
     const auto reportKept = [&] {
-        if (!pending || !pending->Replaces()) return;
-        if (pending->Existed()) std::cerr << "vantok: " << *o.outputPath << " is left as it was\n";
-        else std::cerr << "vantok: nothing was written to " << *o.outputPath << '\n';
+        if (pending && pending->Replaces()) std::cerr << pending->KeptMessage();
     };
     if (!output.Flush()) {
         std::cerr << "vantok: cannot write the output: " << output.Error() << '\n';

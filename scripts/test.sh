@@ -16,13 +16,16 @@ cd "$(dirname "$0")/.."
 # the Debian packages need dpkg-shlibdeps (dpkg-dev) and file, and their
 # test lintian; the tool's --output test follows its system calls with strace,
 # its test reads its manual page with man (man-db, groff-base), and its
-# completion is run in bash-completion's framework.
+# completion is run in bash-completion's framework; the tool keeps a
+# replaced file's ACL and extended attributes (libacl1-dev, libattr1-dev),
+# which its test sets and reads (acl, attr).
 scripts/ensure-packages cmake ninja-build g++ clang libclang-rt-14-dev \
     libgtest-dev libbenchmark-dev python3 qt6-base-dev fonts-nanum strace \
     pkg-config xvfb twm xfonts-base xfonts-75dpi xdotool xclip x11-utils imagemagick \
     python3-dev python3-venv python3-setuptools python3-wheel python3-build \
     python3-pybind11 pybind11-dev dpkg-dev file man-db groff-base \
-    sqlite3 libsqlite3-dev postgresql-15 postgresql-server-dev-15 make lintian bash-completion
+    sqlite3 libsqlite3-dev postgresql-15 postgresql-server-dev-15 make lintian bash-completion \
+    libacl1-dev libattr1-dev acl attr
 
 fuzz_seconds=${VANTOK_FUZZ_SECONDS:-30}
 

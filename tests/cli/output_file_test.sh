@@ -6,6 +6,7 @@
 #   files        descriptors, failed records, links to nothing, modes
 #   signals      a run ended by a signal leaves FILE and no temporary file
 #   other-users  other users' links and files (needs root)
+#   attributes   ACLs and extended attributes kept or given (needs acl, attr)
 #   durability   the data reaches the disk before FILE is replaced (needs strace)
 # Exits 77 when this machine cannot run the part, saying why.
 set -uo pipefail
@@ -152,6 +153,25 @@ set-user-ID_dropped 022 4755 755
 set-group-ID_dropped 022 2775 775
 CASES
 
+    # A name as long as a name may be (255 bytes; 81 Hangul syllables make
+    # 243): the temporary names beside it are short, whatever its length.
+    hangul=$(printf '가%.0s' $(seq 81))
+    ascii=$(printf 'n%.0s' $(seq 255))
+    for name in "$hangul" "$ascii"; do
+        for run in unnamed named; do
+            for existing in yes no; do
+                rm -rf "$work/long-names" && mkdir "$work/long-names"
+                [ $existing = yes ] && echo "old contents" >"$work/long-names/$name"
+                (cd "$work/long-names" && ${runs[$run]} "$vantok" encrypt -k 37 -t hello -o "$name") 2>"$work/errors"
+                what="a name of ${#name} characters ($run, existing: $existing)"
+                check "$what: exit 0" test $? = 0
+                check "$what: nothing reported" test ! -s "$work/errors"
+                check "$what: written" test "$(cat "$work/long-names/$name")" = aMD9ysk=
+                check "$what: no other file" test "$(ls -A "$work/long-names")" = "$name"
+            done
+        done
+    done
+
     # Under --strict the results held back are written at the end: that
     # write fails like any other.
     seq 1 20000 | "$vantok" encrypt -k 37 >"$work/many"
@@ -167,41 +187,56 @@ CASES
 CASES
 }
 
-# Waits until process $1 has its output file open in the work folder.
+# Waits until process $1 has its output file open in the work folder (not
+# its input or its standard error).
 wait_for_output() {
     for _ in $(seq 100); do
-        ls -l "/proc/$1/fd" 2>/dev/null | grep -v slow-input | grep -q -- "-> $work/" && return 0
+        ls -l "/proc/$1/fd" 2>/dev/null | grep -v -e slow-input -e errors | grep -q -- "-> $work/" && return 0
         sleep 0.1
     done
     return 1
 }
 
 signals() {
-    # A run that a signal ends leaves FILE as it was and no temporary file,
-    # and ends by that signal. SIGINT and SIGQUIT, which a shell's background
+    # A run that a signal ends leaves FILE as it was (or makes none) and no
+    # temporary file, says so, and ends by that signal. SIGINT and SIGQUIT, which a shell's background
     # jobs ignore, are given back their default actions first. Without
     # unnamed files the temporary file has a name until the end, and only
     # SIGKILL, which no program can catch, would leave it behind.
     mkfifo "$work/slow-input"
     while read -r signal runs_with; do
         for run in $runs_with; do
-            echo "old contents" >"$work/target"
-            listing=$(ls -A "$work")
-            ${runs[$run]} env --default-signal "$vantok" encrypt -k 1 -o "$work/target" <"$work/slow-input" &
-            pid=$!
-            exec 4>"$work/slow-input"  # input that is open but never ends
-            echo "a line" >&4
-            check "SIG$signal ($run): the output is open" wait_for_output "$pid"
-            if [ "$run" = named ]; then
-                check "SIG$signal ($run): a named temporary file while it runs" \
-                    bash -c "ls '$work' | grep -q '^target\.vantok-'"
-            fi
-            kill -s "$signal" "$pid"
-            wait "$pid"
-            check "SIG$signal ($run): ends by the signal" test $? = $((128 + $(kill -l "$signal")))
-            exec 4>&-
-            check "SIG$signal ($run): the file is left as it was" test "$(cat "$work/target")" = "old contents"
-            check "SIG$signal ($run): no temporary file" test "$(ls -A "$work")" = "$listing"
+            for output in target new; do
+                echo "old contents" >"$work/target"
+                rm -f "$work/new"
+                : >"$work/errors"
+                listing=$(ls -A "$work")
+                ${runs[$run]} env --default-signal "$vantok" encrypt -k 1 -o "$work/$output" <"$work/slow-input" \
+                    2>"$work/errors" &
+                pid=$!
+                exec 4>"$work/slow-input"  # input that is open but never ends
+                echo "a line" >&4
+                what="SIG$signal ($run, $output)"
+                check "$what: the output is open" wait_for_output "$pid"
+                if [ "$run" = named ]; then
+                    check "$what: a named temporary file while it runs" \
+                        bash -c "ls -A '$work' | grep -q '^\.vantok-'"
+                fi
+                kill -s "$signal" "$pid"
+                wait "$pid"
+                check "$what: ends by the signal" test $? = $((128 + $(kill -l "$signal")))
+                exec 4>&-
+                # Said on standard error first, but after SIGKILL, which
+                # leaves a program no time to say anything.
+                said=""
+                if [ "$signal" != KILL ]; then
+                    said="vantok: $work/target is left as it was"
+                    [ "$output" = new ] && said="vantok: nothing was written to $work/new"
+                fi
+                check "$what: says what became of the file" test "$(cat "$work/errors")" = "$said"
+                check "$what: the file is left as it was" test "$(cat "$work/target")" = "old contents"
+                check "$what: no temporary file" test "$(ls -A "$work")" = "$listing"
+            done
         done
     done <<'CASES'
 INT unnamed named
@@ -217,8 +252,10 @@ CASES
     for run in unnamed named; do
         echo "old contents" >"$work/target"
         listing=$(ls -A "$work")
-        bash -c "ulimit -f 4 && exec ${runs[$run]} '$vantok' encrypt -k 1 -o '$work/target' '$work/lines'"
+        bash -c "ulimit -f 4 && exec ${runs[$run]} '$vantok' encrypt -k 1 -o '$work/target' '$work/lines'" \
+            2>"$work/errors"
         check "SIGXFSZ ($run): ends by the signal" test $? = $((128 + $(kill -l XFSZ)))
+        check "SIGXFSZ ($run): says so" test "$(cat "$work/errors")" = "vantok: $work/target is left as it was"
         check "SIGXFSZ ($run): the file is left as it was" test "$(cat "$work/target")" = "old contents"
         check "SIGXFSZ ($run): no temporary file" test "$(ls -A "$work")" = "$listing"
     done
@@ -308,6 +345,44 @@ the_user's_own_file $other 644 0
 CASES
 }
 
+attributes() {
+    for tool in setfacl getfacl setfattr getfattr; do
+        command -v $tool >/dev/null || skip "ACLs and extended attributes: $tool is not installed (packages acl, attr)"
+    done
+    touch "$work/probe"
+    setfacl -m u:nobody:rw "$work/probe" 2>/dev/null || skip "ACLs: the file system of $work has none"
+    setfattr -n user.probe -v 1 "$work/probe" 2>/dev/null ||
+        skip "extended attributes: the file system of $work has no user attributes"
+    # A replaced file keeps its ACL and its extended attributes, as a file
+    # rewritten in place (`> FILE`) would, and gets no entry of its folder's
+    # default ACL that it did not have; a new file gets the ACL and mode
+    # `> FILE` gives it: the folder's default ACL, which takes the umask's
+    # place, or the umask. `like` names the file whose permissions and
+    # attributes, as they were before the run, FILE must have after it.
+    permissions() {
+        (cd "$work/acl" && stat -c %a "$1" && getfacl -cp "$1" && getfattr -d -m '^user\.' -e hex "$1")
+    }
+    while IFS='|' read -r name setup like; do
+        for run in unnamed named; do
+            rm -rf "$work/acl" && mkdir "$work/acl"
+            (cd "$work/acl" && umask 077 && eval "$setup")
+            expected=$(permissions "$like")
+            (cd "$work/acl" && umask 077 && ${runs[$run]} "$vantok" encrypt -k 37 -t hello -o file) 2>"$work/errors"
+            check "$name ($run): exit 0" test $? = 0
+            check "$name ($run): nothing reported" test ! -s "$work/errors"
+            check "$name ($run): written" test "$(cat "$work/acl/file")" = aMD9ysk=
+            check "$name ($run): its permissions and attributes" test "$(permissions file)" = "$expected"
+            check "$name ($run): no other file" test "$(ls -A "$work/acl" | grep -vx -e file -e like)" = ""
+        done
+    done <<'CASES'
+an ACL entry kept|echo old >file && chmod 640 file && setfacl -m u:nobody:rw,g::r file|file
+attributes kept|echo old >file && setfattr -n user.origin -v export file && setfattr -n user.bytes -v 0x00ff0a file|file
+no ACL, in a folder with a default ACL|echo old >file && chmod 640 file && setfacl -d -m u:nobody:rw .|file
+a new file in a folder with a default ACL|setfacl -d -m u:nobody:rw,g::r,o::r . && : >like|like
+a new file under the umask|: >like|like
+CASES
+}
+
 durability() {
     command -v strace >/dev/null || skip "durability: strace is not installed"
     strace -o /dev/null true || skip "durability: strace cannot trace here (above: its error)"
@@ -339,6 +414,7 @@ case $part in
     files) files ;;
     signals) signals ;;
     other-users) other_users ;;
+    attributes) attributes ;;
     durability) durability ;;
     *) echo "unknown part '$part'" >&2; exit 2 ;;
 esac

@@ -171,6 +171,11 @@ PendingFile::PendingFile(const OutputTarget& target)
     // EOPNOTSUPP: a file system without unnamed files; EISDIR: a kernel.
     if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR)) MakeNamedTemporary(mode);
     try {
+        if (fd_ < 0 && existed_ && errno == EACCES) {
+            // The file could be rewritten in place, as `> FILE` does.
+            throw OutputRefused("cannot create a file beside " + path_ + ": " + std::strerror(errno) +
+                                "; write to standard output instead");
+        }
         if (fd_ < 0) throw SystemError("cannot create a file beside " + path_);
         if (existed_) TakeOwnerModeAndAttributes(target);
     } catch (...) {

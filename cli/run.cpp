@@ -146,30 +146,37 @@ int RunConversion(const ToolOptions& o) {
     }
     const std::vector<std::string> inputs =
         o.files.empty() && o.texts.empty() ? std::vector<std::string>{"-"} : o.files;
-    if (check) {
-        if (const std::optional<int> status = CheckRegularInputs(inputs, *check)) return *status;
-    }
 
     // Where results go: standard output (or another descriptor named as
-    // the output, such as /dev/stdout), or the pending --output file. A
-    // strict run to a descriptor keeps its results in a temporary file
-    // until it knows that nothing failed.
+    // the output, such as /dev/stdout), or the pending --output file. An
+    // output that cannot be written or is refused is known before any input
+    // is read: a usage error, as the command cannot run as it was given.
     std::optional<PendingFile> pending;
     int stream = STDOUT_FILENO;
-    int spool = -1;
     try {
         if (o.outputPath) {
             const OutputTarget target = ResolveOutputTarget(*o.outputPath);
             if (target.descriptor) stream = *target.descriptor;
             else pending.emplace(target);
         }
-    } catch (const OutputRefused& e) {
+    } catch (const std::runtime_error& e) {
         std::cerr << "vantok: " << e.what() << '\n';
         return ExitUsage;
-    } catch (const std::system_error& e) {
-        std::cerr << "vantok: " << e.what() << '\n';
-        return ExitFailure;
     }
+    // What became of --output's FILE when the run does not replace it.
+    const auto reportKept = [&] {
+        if (pending && pending->Replaces()) std::cerr << pending->KeptMessage();
+    };
+    if (check) {
+        if (const std::optional<int> status = CheckRegularInputs(inputs, *check)) {
+            reportKept();
+            return *status;
+        }
+    }
+
+    // A strict run to a descriptor keeps its results in a temporary file
+    // until it knows that nothing failed.
+    int spool = -1;
     if (!pending && options.strict) {
         // In $TMPDIR, as temporary files go, else the system's folder.
         const char* tmpdir = std::getenv("TMPDIR");
@@ -215,10 +222,6 @@ int RunConversion(const ToolOptions& o) {
     // A --column that the header does not name, and an input that is not in
     // the files' encoding, are usage errors.
     const int failure = conversion.ColumnsUnresolved() || conversion.InputInvalid() ? ExitUsage : ExitFailure;
-    // What became of --output's FILE when the run does not replace it.
-    const auto reportKept = [&] {
-        if (pending && pending->Replaces()) std::cerr << pending->KeptMessage();
-    };
     if (!output.Flush()) {
         std::cerr << "vantok: cannot write the output: " << output.Error() << '\n';
         reportKept();

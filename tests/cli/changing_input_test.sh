@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # An input file that another program cuts short or lengthens while vantok
 # checks its encoding: the run stops with a message naming it, exit 1, and
-# nothing written, to standard output or to -o's file.
+# nothing written, to standard output or to -o's file, which it says is
+# left as it was.
 #   changing_input_test.sh VANTOK CUT_WHEN_READ_MODULE
 set -uo pipefail
 vantok=$1
@@ -21,7 +22,9 @@ while IFS='|' read -r name size arguments file shown; do
         LD_PRELOAD="$cut_when_read" ASAN_OPTIONS=verify_asan_link_order=0 \
         bash -c "exec '$vantok' $arguments") >"$work/stdout" 2>"$work/errors"
     check "$name: exit 1" test $? = 1
-    check "$name: says so" test "$(cat "$work/errors")" = "vantok: ${shown//WORK/$work} changed while it was read"
+    said="vantok: $shown changed while it was read"
+    [[ $arguments = *"-o target"* ]] && said+=$'\nvantok: target is left as it was'
+    check "$name: says so" test "$(cat "$work/errors")" = "$said"
     check "$name: nothing on standard output" test ! -s "$work/stdout"
     check "$name: -o's file left as it was" test "$(cat "$work/out/target")" = kept
     check "$name: no other file" test "$(ls -A "$work/out")" = "$listing"

@@ -42,16 +42,25 @@ files() {
 a link to /dev/stdout|ln -sf /dev/stdout out && '$vantok' encrypt -k 37 -t hello -o out >>log|old 1\nold 2\naMD9ysk=\n
 /dev/stdout under --strict|'$vantok' decrypt -k 37 --strict -t UQ== -o /dev/stdout >>log|old 1\nold 2\nQ\n
 CASES
-    # Names that cannot be written to, each with open(2)'s reason.
+    # Outputs that cannot be written, each with open(2)'s reason: refused
+    # before any input is read (this one is not valid UTF-8, which reading
+    # it would report), with exit status 2, as a usage error.
+    mkdir "$work/folder"
     touch "$work/plain"
+    printf '\xff\n' >"$work/bad"
+    real_work=$(cd "$work" && pwd -P)
     while IFS='|' read -r name output message; do
-        "$vantok" encrypt -k 37 -t hello -o "$output" 2>"$work/errors"
-        check "$name: exit 1" test $? = 1
-        check "$name: says so" test "$(cat "$work/errors")" = "vantok: cannot write to $message"
+        (cd "$work" && "$vantok" encrypt -k 37 -e utf-8 -o "$output" bad) 2>"$work/errors"
+        check "$name: exit 2" test $? = 2
+        check "$name: says so" test "$(cat "$work/errors")" = "vantok: ${message//WORK/$real_work}"
         check "$name: nothing written" test ! -s "$work/plain"
-    done <<CASES
-a descriptor that is not open|/dev/fd/7|/dev/fd/7: Bad file descriptor
-a file named as a folder|$work/plain/|$work/plain/: Not a directory
+    done <<'CASES'
+a descriptor that is not open|/dev/fd/7|cannot write to /dev/fd/7: Bad file descriptor
+a file named as a folder|plain/|cannot write to plain/: Not a directory
+a folder|folder|cannot write to WORK/folder: Is a directory
+a folder named as a folder|folder/|cannot write to WORK/folder: Is a directory
+the current folder|.|cannot write to WORK: Is a directory
+a file in a missing folder|missing/file|cannot write to WORK/missing: No such file or directory
 CASES
 
     # FILE is replaced only when every record converted. When one failed,
@@ -306,7 +315,8 @@ CASES
 
     # A user other than root cannot give a file away: replacing another
     # user's file that the user may write to would make it the user's: it
-    # is refused.
+    # is refused. So is a file the user may not write, as `> file` would
+    # be, though the folder lets a new file take the name.
     cp -a "$prefix" "$work/prefix"  # where that user may run it from
     chmod -R a+rX "$work/prefix"
     mkdir "$work/users"
@@ -314,7 +324,7 @@ CASES
     as_other=(setpriv --reuid="$other" --regid="$other" --clear-groups)
     "${as_other[@]}" test -x "$work/prefix/bin/vantok" ||
         skip "other users' files: user $other cannot run vantok from $work"
-    while read -r name owner mode expected; do
+    while read -r name owner mode expected message; do
         echo "old contents" >"$work/users/file"
         chown "$owner:$other" "$work/users/file"
         chmod "$mode" "$work/users/file"
@@ -327,22 +337,28 @@ CASES
             check "$name: the file is left as it was" test "$(cat "$work/users/file")" = "old contents"
         fi
         if [ "$expected" = 2 ]; then
-            check "$name: says why" test "$(cat "$work/errors")" = \
-                "vantok: file belongs to another user; write to standard output instead"
-        elif [ "$expected" = 1 ]; then
-            # As `> file` would be refused, though the folder lets a new
-            # file take the name.
-            check "$name: says why" test "$(cat "$work/errors")" = \
-                "vantok: cannot write to $work/users/file: Permission denied"
+            check "$name: says why" test "$(cat "$work/errors")" = "vantok: ${message//WORK/$work}"
         else
             check "$name: the file is replaced" test "$(cat "$work/users/file")" = aMD9ysk=
         fi
     done <<CASES
-another_user's_group-writable_file 0 664 2
-another_user's_file_the_user_may_not_write 0 644 1
-the_user's_own_read-only_file $other 444 1
-the_user's_own_file $other 644 0
+another_user's_group-writable_file 0 664 2 file belongs to another user; write to standard output instead
+another_user's_file_the_user_may_not_write 0 644 2 cannot write to WORK/users/file: Permission denied
+the_user's_own_read-only_file $other 444 2 cannot write to WORK/users/file: Permission denied
+the_user's_own_file $other 644 0 -
 CASES
+
+    # The user's own file, in a folder the user may not write to: the file
+    # could be rewritten in place, not replaced.
+    mkdir "$work/fixed"
+    echo "old contents" >"$work/fixed/file"
+    chown "$other:$other" "$work/fixed/file"
+    (cd "$work/fixed" && "${as_other[@]}" "$work/prefix/bin/vantok" encrypt -k 37 -t hello -o file) 2>"$work/errors"
+    check "a folder the user may not write to: exit 2" test $? = 2
+    check "a folder the user may not write to: the file is left as it was" \
+        test "$(cat "$work/fixed/file")" = "old contents"
+    check "a folder the user may not write to: says why" test "$(cat "$work/errors")" = \
+        "vantok: cannot create a file beside $work/fixed/file: Permission denied; write to standard output instead"
 }
 
 attributes() {

@@ -177,13 +177,14 @@ int RunConversion(const ToolOptions& o) {
     // A strict run to a descriptor keeps its results in a temporary file
     // until it knows that nothing failed.
     int spool = -1;
+    std::string spoolFolder;
     if (!pending && options.strict) {
         // In $TMPDIR, as temporary files go, else the system's folder.
         const char* tmpdir = std::getenv("TMPDIR");
-        const std::string folder = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : P_tmpdir;
-        spool = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        spoolFolder = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : P_tmpdir;
+        spool = open(spoolFolder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
         if (spool < 0) {
-            std::cerr << "vantok: cannot make a temporary file in " << folder << ": " << std::strerror(errno)
+            std::cerr << "vantok: cannot make a temporary file in " << spoolFolder << ": " << std::strerror(errno)
                       << '\n';
             return ExitFailure;
         }
@@ -223,7 +224,14 @@ int RunConversion(const ToolOptions& o) {
     // the files' encoding, are usage errors.
     const int failure = conversion.ColumnsUnresolved() || conversion.InputInvalid() ? ExitUsage : ExitFailure;
     if (!output.Flush()) {
-        std::cerr << "vantok: cannot write the output: " << output.Error() << '\n';
+        // Where the results went: the spool's folder may be full while the
+        // output itself has room.
+        if (spool >= 0) {
+            std::cerr << "vantok: cannot hold back the results in a temporary file in " << spoolFolder << ": "
+                      << output.Error() << '\n';
+        } else {
+            std::cerr << "vantok: cannot write the output: " << output.Error() << '\n';
+        }
         reportKept();
         return ExitFailure;
     }

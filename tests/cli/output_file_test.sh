@@ -194,6 +194,25 @@ CASES
 --strict, many lines|'$work/many'
 --strict -o /dev/stdout|-t UQ== -o /dev/stdout
 CASES
+    # Those results are held back in a temporary file in $TMPDIR, else in
+    # /tmp. When that cannot take them (here past a file size limit, which
+    # the pipe to standard output does not have), the message names its
+    # folder, not the output, which had room.
+    mkdir "$work/spool"
+    while IFS='|' read -r name tmpdir folder; do
+        spool_env=(-u TMPDIR)
+        [ -n "$tmpdir" ] && spool_env=(TMPDIR="$tmpdir")
+        (trap '' XFSZ && ulimit -f 8 &&
+            env "${spool_env[@]}" "$vantok" encrypt -k 37 --strict "$work/many" 2>"$work/errors" | cat >"$work/out"
+            exit "${PIPESTATUS[0]}")
+        check "$name: exit 1" test $? = 1
+        check "$name: says where" test "$(cat "$work/errors")" = \
+            "vantok: cannot hold back the results in a temporary file in $folder: File too large"
+        check "$name: nothing written" test ! -s "$work/out"
+    done <<CASES
+--strict, \$TMPDIR too small|$work/spool|$work/spool
+--strict, no \$TMPDIR, /tmp too small||/tmp
+CASES
 }
 
 # Waits until process $1 has its output file open in the work folder (not

@@ -60,8 +60,12 @@ bool ReadAll(std::vector<char>& bytes, const std::string& what, Call call) {
     }
 }
 
+// Whether the attribute `name` is copied: not when /etc/xattr.conf says to
+// skip it or that it stands for permissions (the ACL's), nor the kernel's
+// own (system.*) or the security modules' (security.*).
 bool Kept(const char* name) {
-    return attr_copy_action(name, nullptr) == 0 && std::string_view(name).substr(0, 9) != "security.";
+    const std::string_view view(name);
+    return attr_copy_action(name, nullptr) == 0 && !view.starts_with("system.") && !view.starts_with("security.");
 }
 
 void KeepExtendedAttributes(const std::string& from, int to) {

@@ -16,7 +16,9 @@ cd "$(dirname "$0")/.."
 # the Debian packages need dpkg-shlibdeps (dpkg-dev) and file, and their
 # test lintian; the tool's --output test follows its system calls with strace,
 # its test reads its manual page with man (man-db, groff-base), and its
-# completion is run in bash-completion's framework. The Windows build takes
+# completion is run in bash-completion's framework; the tool keeps a
+# replaced file's ACL and extended attributes (libacl1-dev, libattr1-dev),
+# which its test sets and reads (acl, attr). The Windows build takes
 # Debian's mingw-w64 compilers, clang and lld for Windows callers, and Wine
 # (wine32 from the i386 architecture, for the 32-bit programs).
 scripts/ensure-packages cmake ninja-build g++ clang libclang-rt-14-dev \
@@ -25,6 +27,7 @@ scripts/ensure-packages cmake ninja-build g++ clang libclang-rt-14-dev \
     python3-dev python3-venv python3-setuptools python3-wheel python3-build \
     python3-pybind11 pybind11-dev dpkg-dev file man-db groff-base \
     sqlite3 libsqlite3-dev postgresql-15 postgresql-server-dev-15 make lintian bash-completion \
+    libacl1-dev libattr1-dev acl attr \
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 lld wine wine64 wine32:i386
 
 fuzz_seconds=${VANTOK_FUZZ_SECONDS:-30}

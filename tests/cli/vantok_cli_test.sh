@@ -127,7 +127,7 @@ check "--output -: standard output" test "$(cd "$work" && "$vantok" encrypt -k 3
 check "--output -: no file named -" test ! -e "$work/-"
 mkdir "$work/folder"
 "$vantok" encrypt -k 37 -o "$work/folder" <&- 2>"$work/errors"
-check "--output to a folder: exit 1" test $? = 1
+check "--output to a folder: exit 2" test $? = 2
 check "--output to a folder: says so, before reading" test "$(cat "$work/errors")" = \
     "vantok: cannot write to $(realpath "$work/folder"): Is a directory"
 

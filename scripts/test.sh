@@ -20,14 +20,15 @@ cd "$(dirname "$0")/.."
 # replaced file's ACL and extended attributes (libacl1-dev, libattr1-dev),
 # which its test sets and reads (acl, attr). The Windows build takes
 # Debian's mingw-w64 compilers, clang and lld for Windows callers, and Wine
-# (wine32 from the i386 architecture, for the 32-bit programs).
+# (wine32 from the i386 architecture, for the 32-bit programs); Pellum.exe's
+# test checks with fc-list (fontconfig) that its Hangul font is there.
 scripts/ensure-packages cmake ninja-build g++ clang libclang-rt-14-dev \
     libgtest-dev libbenchmark-dev python3 qt6-base-dev fonts-nanum strace \
     pkg-config xvfb twm xfonts-base xfonts-75dpi xdotool xclip x11-utils imagemagick \
     python3-dev python3-venv python3-setuptools python3-wheel python3-build \
     python3-pybind11 pybind11-dev dpkg-dev file man-db groff-base \
     sqlite3 libsqlite3-dev postgresql-15 postgresql-server-dev-15 make lintian bash-completion \
-    libacl1-dev libattr1-dev acl attr \
+    libacl1-dev libattr1-dev acl attr fontconfig \
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 lld wine wine64 wine32:i386
 
 fuzz_seconds=${VANTOK_FUZZ_SECONDS:-30}

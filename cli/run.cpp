@@ -10,12 +10,14 @@
 #include <cstring>
 #include <iostream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "charset_converter.hpp"
 #include "conversion.hpp"
+#include "csv_delimiter.hpp"
 #include "input_check.hpp"
 #include "locale_charset.hpp"
 #include "output.hpp"
@@ -136,6 +138,11 @@ int RunConversion(const ToolOptions& o) {
         cipher.emplace(o.direction, o.key, textCharset, o.charset, options.mode == RecordMode::Lines, o.step);
         if (options.mode == RecordMode::Csv) options.columnsInFile = ColumnsInFile(options.columns, locale, encoding);
         if (o.charset || o.encoding) check.emplace(encoding, options.mode == RecordMode::Null ? '\0' : '\n');
+        // Fields are split in the file's bytes: the delimiter must be a
+        // character of its own in the file's encoding, where that is known.
+        if (check && options.mode == RecordMode::Csv) {
+            if (auto problem = DelimiterProblem(encoding, options.delimiter)) throw std::runtime_error(*problem);
+        }
     } catch (const std::exception& e) {
         return UsageError(e.what());
     }

@@ -37,6 +37,30 @@ for output in stdout file; do
 done
 check "cp949 csv without --encoding: -o's file left as it was" test "$(cat "$work/target")" = kept
 
+# A delimiter that is also a byte inside the file's characters is refused
+# before anything is read: in code page 932 ポ is 83 7C, '|' its second
+# byte, and in code page 949 the letters are second bytes. A comma, which
+# is a character of its own in both, splits such a file where it stands.
+secret=$("$vantok" encrypt -k 37 --charset CP932 -t Kim)
+for delimiter in '|' ','; do
+    printf 'name%ssecret%scity\nポ%s%s%sTokyo\n' "$delimiter" "$delimiter" "$delimiter" "$secret" "$delimiter" |
+        iconv -t CP932 >"$work/jp$delimiter.csv"
+done
+while IFS='#' read -r label arguments file message; do
+    "$vantok" $arguments "$work/$file" >"$work/out" 2>"$work/errors"
+    check "$label: exit 2" test $? = 2
+    check "$label: says why" test "$(head -n 1 "$work/errors")" = "vantok: $message"
+    check "$label: nothing written" test ! -s "$work/out"
+done <<'CASES'
+cp932, decrypt, -d '|'#decrypt -k 37 -e CP932 --charset CP932 --csv -d | --column secret#jp|.csv#--delimiter '|' cannot separate fields in CP932, where that byte is also part of characters of more than one byte; use ',', ';' or a tab
+cp932, encrypt, -d '|'#encrypt -k 37 -e CP932 --charset CP932 --csv -d | --column 1#jp|.csv#--delimiter '|' cannot separate fields in CP932, where that byte is also part of characters of more than one byte; use ',', ';' or a tab
+cp949, -d x#decrypt -k 37 -e cp949 --csv -d x --column 1#k.csv#--delimiter 'x' cannot separate fields in cp949, where that byte is also part of characters of more than one byte; use ',', ';' or a tab
+CASES
+"$vantok" decrypt -k 37 -e CP932 --charset CP932 --csv --column secret "$work/jp,.csv" >"$work/out" 2>"$work/errors"
+check "cp932, commas: exit 0" test $? = 0
+check "cp932, commas: the secret deciphered" \
+    test "$(iconv -f CP932 -t UTF-8 "$work/out")" = "$(printf 'name,secret,city\nポ,Kim,Tokyo')"
+
 # Round trips byte for byte in code page 949: a Korean header, CR LF line
 # ends, no byte order mark, a quoted field with a comma and one with a line
 # break; every field of the name column converted.

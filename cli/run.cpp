@@ -188,9 +188,10 @@ int RunConversion(const ToolOptions& o) {
     progress.SetTotal(InputSize(o.files));
     Conversion conversion(*cipher, output, options, progress);
     if (check) conversion.CheckInputs(&*check);
-    if (o.direction == vantok::text::Direction::Decrypt && o.charset && SameCharset(*o.charset, encoding)) {
-        conversion.CheckResults(encoding);
-    }
+    // Deciphered bytes written as they are, in the cipher's own set or raw
+    // into files of a named encoding, are checked against the files'.
+    const bool written = o.charset ? SameCharset(*o.charset, encoding) : o.encoding.has_value();
+    if (o.direction == vantok::text::Direction::Decrypt && written) conversion.CheckResults(encoding);
 
     const auto convert = [&](int fd, const std::string& name) {
         if (ReadsOwnOutput(fd, output.Fd())) {

@@ -101,6 +101,22 @@ lines|name||line 1: the result is not valid cp949 (wrong key?)
 csv|k.csv|--csv --column 1|record 2, column 1: the result is not valid cp949 (wrong key?); the field keeps its original value
 CASES
 
+# Raw bytes deciphered into files of a named encoding are checked as in
+# any other set: code page 949 bytes are not UTF-8, in lines or in a CSV
+# field; the same text enciphered from UTF-8 comes out as it is.
+printf 'name,city\n%s,Seoul\n' "$name" >"$work/raw.csv"
+while IFS='|' read -r label file arguments message; do
+    "$vantok" decrypt -k 37 --charset raw -e utf-8 $arguments "$work/$file" >"$work/out" 2>"$work/errors"
+    check "raw into utf-8, $label: exit 1" test $? = 1
+    check "raw into utf-8, $label: says so" test "$(cat "$work/errors")" = "vantok: $work/$file: $message"
+done <<'CASES'
+lines|name||line 1: the result is not valid utf-8 (wrong key?)
+csv|raw.csv|--csv --column 1|record 2, column 1: the result is not valid utf-8 (wrong key?); the field keeps its original value
+CASES
+"$vantok" encrypt -k 37 --charset UTF-8 -t 김철수 | "$vantok" decrypt -k 37 --charset raw -e utf-8 >"$work/out" 2>"$work/errors"
+check "raw into utf-8, a UTF-8 text: exit 0" test $? = 0
+check "raw into utf-8, a UTF-8 text: as it is" test "$(cat "$work/out")" = 김철수
+
 # A batch's deciphered results are checked together: among many lines,
 # each one whose bytes are not code page 949 (a byte or a pair that is no
 # character, a lead byte that ends the result, which the next result must

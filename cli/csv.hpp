@@ -70,10 +70,18 @@ private:
     enum State { FieldStart, Unquoted, Quoted, QuoteInQuoted, AfterQuoted };
     State Step(State state, char c) const;
 
+    // Reads the next part of a line into line_ (a byte order mark before
+    // the first set apart); false at the end of the input.
+    bool ReadPart();
+    // The line break of a record that ends at the CR before at_.
+    std::string_view EndAtCr();
+
     RecordReader lines_;
     char delimiter_;
-    // The line being read (up to an LF) and where its unread bytes start: a
-    // line may hold several records ended by a CR alone.
+    // The part of a line being read (up to an LF, or as much of the line as
+    // one read brought) and where its unread bytes start: a line may hold
+    // several records ended by a CR alone, and a file whose lines all end
+    // so is one line, which is never held whole.
     std::string line_;
     std::size_t at_ = 0;
     bool ended_ = false;     // whether line_ ended with an LF

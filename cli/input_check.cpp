@@ -14,7 +14,9 @@ bool IsRegularFile(int fd) {
     return fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
 }
 
-InputCheck::InputCheck(const std::string& encoding, char recordEnd) : check_(encoding), recordEnd_(recordEnd) {}
+InputCheck::InputCheck(const std::string& encoding, char recordEnd, bool crEndsLines)
+    : check_(encoding), recordEnd_(recordEnd),
+      endBytes_(crEndsLines ? std::string("\r") + recordEnd : std::string(1, recordEnd)) {}
 
 std::optional<std::string> InputCheck::CheckFile(int fd) {
     struct stat status{};
@@ -30,7 +32,7 @@ std::optional<std::string> InputCheck::CheckFile(int fd) {
     madvise(mapped, size, MADV_SEQUENTIAL);
     const std::string_view bytes = std::string_view(static_cast<const char*>(mapped), size).substr(start);
     std::optional<std::string> problem;
-    if (const auto invalid = check_.FirstInvalid(bytes)) problem = Problem(bytes, *invalid, start, 0);
+    if (const auto invalid = check_.FirstInvalid(bytes)) problem = Problem(bytes, *invalid, start, 0, false);
     munmap(mapped, size);
     return problem;
 }
@@ -38,6 +40,7 @@ std::optional<std::string> InputCheck::CheckFile(int fd) {
 void InputCheck::Start() {
     offset_ = 0;
     ends_ = 0;
+    crLast_ = false;
     carry_.clear();
 }
 
@@ -47,7 +50,7 @@ std::optional<std::string> InputCheck::CheckNext(std::string_view piece) {
         const std::string rest = std::exchange(carry_, {});
         return CheckPart(rest);
     }
-    const std::size_t lastEnd = piece.rfind(recordEnd_);
+    const std::size_t lastEnd = piece.find_last_of(endBytes_);
     if (lastEnd == std::string_view::npos) {
         carry_.append(piece);
         return std::nullopt;
@@ -55,7 +58,7 @@ std::optional<std::string> InputCheck::CheckNext(std::string_view piece) {
     std::string_view whole = piece.substr(0, lastEnd + 1);
     if (!carry_.empty()) {
         // The record the pieces before began, up to its end in this one.
-        const std::size_t end = whole.find(recordEnd_) + 1;
+        const std::size_t end = whole.find_first_of(endBytes_) + 1;
         carry_.append(whole.substr(0, end));
         const std::string record = std::exchange(carry_, {});
         if (auto problem = CheckPart(record)) return problem;
@@ -66,19 +69,30 @@ std::optional<std::string> InputCheck::CheckNext(std::string_view piece) {
 }
 
 std::optional<std::string> InputCheck::CheckPart(std::string_view bytes) {
-    if (const auto invalid = check_.FirstInvalid(bytes)) return Problem(bytes, *invalid, offset_, ends_);
-    ends_ += static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), recordEnd_));
+    if (const auto invalid = check_.FirstInvalid(bytes)) return Problem(bytes, *invalid, offset_, ends_, crLast_);
+    ends_ += Ends(bytes, crLast_);
     offset_ += bytes.size();
+    if (!bytes.empty()) crLast_ = bytes.back() == '\r';
     return std::nullopt;
 }
 
+std::size_t InputCheck::Ends(std::string_view bytes, bool crBefore) const {
+    std::size_t ends = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), recordEnd_));
+    if (endBytes_.size() == 1) return ends;
+    ends += static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\r'));
+    // A CR LF's LF, its CR counted.
+    for (std::size_t lf = bytes.find('\n'); lf != std::string_view::npos; lf = bytes.find('\n', lf + 1)) {
+        if (lf > 0 ? bytes[lf - 1] == '\r' : crBefore) --ends;
+    }
+    return ends;
+}
+
 std::string InputCheck::Problem(std::string_view bytes, std::size_t offset, std::size_t start,
-                                std::size_t endsBefore) {
-    const std::size_t number =
-        endsBefore + static_cast<std::size_t>(std::count(bytes.begin(), bytes.begin() + offset, recordEnd_)) + 1;
-    const std::size_t lineStart = bytes.rfind(recordEnd_, offset);
+                                std::size_t endsBefore, bool crBefore) {
+    const std::size_t number = endsBefore + Ends(bytes.substr(0, offset), crBefore) + 1;
+    const std::size_t lineStart = bytes.find_last_of(endBytes_, offset);
     const std::size_t from = lineStart == std::string_view::npos ? 0 : lineStart + 1;
-    const std::string_view line = bytes.substr(from, bytes.find(recordEnd_, offset) - from);
+    const std::string_view line = bytes.substr(from, bytes.find_first_of(endBytes_, offset) - from);
     return (recordEnd_ == '\n' ? "line " : "record ") + std::to_string(number) + ": not valid " +
            check_.Encoding() + " at byte " + std::to_string(start + offset + 1) + "; " + Hint(line);
 }

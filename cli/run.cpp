@@ -137,7 +137,10 @@ int RunConversion(const ToolOptions& o) {
         const std::string& textCharset = o.charset && SameCharset(*o.charset, encoding) ? *o.charset : encoding;
         cipher.emplace(o.direction, o.key, textCharset, o.charset, options.mode == RecordMode::Lines, o.step);
         if (options.mode == RecordMode::Csv) options.columnsInFile = ColumnsInFile(options.columns, locale, encoding);
-        if (o.charset || o.encoding) check.emplace(encoding, options.mode == RecordMode::Null ? '\0' : '\n');
+        if (o.charset || o.encoding) {
+            // In CSV files a CR alone ends a line too, as it ends a record.
+            check.emplace(encoding, options.mode == RecordMode::Null ? '\0' : '\n', options.mode == RecordMode::Csv);
+        }
         // Fields are split in the file's bytes: the delimiter must be a
         // character of its own in the file's encoding, where that is known.
         if (check && options.mode == RecordMode::Csv) {

@@ -166,6 +166,7 @@ while IFS="|" read -r label input arguments message; do
     done
 done <<'CASES'
 copied field|name,city\nSLbnft5SUxrFrg9/,Seoul\nx8RrtR5j,Caf\xe9\n|decrypt -k 37 --csv --column name|line 3: not valid UTF-8 at byte 46; give the file's encoding with --encoding, such as --encoding cp949
+lines ended by a CR alone|name,city\rSLbnft5SUxrFrg9/,Seoul\rx8RrtR5j,Caf\xe9\r|decrypt -k 37 --csv --column name|line 3: not valid UTF-8 at byte 46; give the file's encoding with --encoding, such as --encoding cp949
 header|na\xffme,city\nx8RrtR5j,Seoul\n|decrypt -k 37 --csv --column 1|line 1: not valid UTF-8 at byte 3; give the file's encoding with --encoding, such as --encoding cp949
 after a quoted line break|name,memo\nx8RrtR5j,"two\nlines \xed\xa0\x80"\n|decrypt -k 37 --csv --column 1|line 3: not valid UTF-8 at byte 31; give the file's encoding with --encoding, such as --encoding cp949
 semicolons, cp949|\xc0\xcc\xb8\xa7;x\nS46y;\xc0\n|decrypt -k 37 -e cp949 --csv -d ; --column 1|line 2: not valid cp949 at byte 13; check that --encoding names the file's encoding

@@ -117,11 +117,11 @@ bool HoldsDelimiterQuoteOrLineEnd(std::string_view value, char delimiter) {
 
 }  // namespace
 
-void AppendCsvField(std::string& out, std::string_view value, bool quote, char delimiter) {
-    // A value that starts with a byte order mark is quoted too: as the
-    // file's first field, unquoted, it would be read back as the file's
-    // mark and lose it.
-    quote = quote || HoldsDelimiterQuoteOrLineEnd(value, delimiter) || value.starts_with("\xEF\xBB\xBF");
+void AppendCsvField(std::string& out, std::string_view value, bool quote, char delimiter, bool utf8) {
+    // In a UTF-8 file a value that starts with a byte order mark is quoted
+    // too: as the file's first field, unquoted, it would be read back as the
+    // file's mark and lose it.
+    quote = quote || HoldsDelimiterQuoteOrLineEnd(value, delimiter) || (utf8 && value.starts_with("\xEF\xBB\xBF"));
     if (!quote) {
         out.append(value);
         return;
@@ -141,8 +141,8 @@ constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
-CsvReader::CsvReader(int fd, std::function<void()> beforeRead, char delimiter)
-    : lines_(fd, '\n', std::move(beforeRead)), delimiter_(delimiter) {}
+CsvReader::CsvReader(int fd, std::function<void()> beforeRead, char delimiter, bool utf8)
+    : lines_(fd, '\n', std::move(beforeRead)), delimiter_(delimiter), lookForMark_(utf8) {}
 
 CsvReader::State CsvReader::Step(State state, char c) const {
     switch (state) {
@@ -158,8 +158,8 @@ CsvReader::State CsvReader::Step(State state, char c) const {
 bool CsvReader::ReadPart() {
     if (!lines_.NextPart(line_, ended_)) return false;
     at_ = 0;
-    if (firstLine_) {
-        firstLine_ = false;
+    if (lookForMark_) {
+        lookForMark_ = false;
         // A byte order mark may come in more than one read, from a pipe.
         std::string more;
         while (!ended_ && line_.size() < ByteOrderMark.size() && ByteOrderMark.starts_with(line_) &&

@@ -9,6 +9,8 @@
 #include <system_error>
 #include <utility>
 
+#include "charset_converter.hpp"
+
 bool IsRegularFile(int fd) {
     struct stat status{};
     return fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
@@ -69,6 +71,7 @@ std::optional<std::string> InputCheck::CheckNext(std::string_view piece) {
 }
 
 std::optional<std::string> InputCheck::CheckPart(std::string_view bytes) {
+    if (offset_ == 0) head_ = bytes.substr(0, MarkSize);
     if (const auto invalid = check_.FirstInvalid(bytes)) return Problem(bytes, *invalid, offset_, ends_, crLast_);
     ends_ += Ends(bytes, crLast_);
     offset_ += bytes.size();
@@ -93,12 +96,32 @@ std::string InputCheck::Problem(std::string_view bytes, std::size_t offset, std:
     const std::size_t lineStart = bytes.find_last_of(endBytes_, offset);
     const std::size_t from = lineStart == std::string_view::npos ? 0 : lineStart + 1;
     const std::string_view line = bytes.substr(from, bytes.find_first_of(endBytes_, offset) - from);
+    const std::string_view head = start == 0 ? bytes.substr(0, MarkSize) : std::string_view(head_);
     return (recordEnd_ == '\n' ? "line " : "record ") + std::to_string(number) + ": not valid " +
-           check_.Encoding() + " at byte " + std::to_string(start + offset + 1) + "; " + Hint(line);
+           check_.Encoding() + " at byte " + std::to_string(start + offset + 1) + "; " +
+           Hint(line, bytes.substr(offset), head);
 }
 
-std::string InputCheck::Hint(std::string_view line) const {
-    if (SameCharset(check_.Encoding(), "UTF-8")) {
+std::string InputCheck::Hint(std::string_view line, std::string_view rest, std::string_view head) const {
+    const bool utf8 = SameCharset(check_.Encoding(), "UTF-8");
+    // Spreadsheets mark their "Unicode text" (UTF-16) and UTF-8 files so.
+    if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF")) {
+        return "the file starts with a UTF-16 byte order mark, and vantok does not read UTF-16; convert it first, "
+               "as with iconv -f UTF-16 -t UTF-8 FILE > NEW";
+    }
+    if (!utf8 && head.starts_with("\xEF\xBB\xBF")) {
+        return "the file starts with a UTF-8 byte order mark; if it is in UTF-8, add --encoding utf-8";
+    }
+    // The input's last bytes, the start of a character that they end in.
+    constexpr std::size_t LongestCharacter = 4;
+    if (rest.size() < LongestCharacter) {
+        std::string converted;
+        const auto stop = CharsetConverter("UTF-8", check_.Encoding()).Convert(rest, converted);
+        if (stop && stop->offset == 0 && stop->incomplete) {
+            return "the file ends inside a " + check_.Encoding() + " character; it may have been cut short";
+        }
+    }
+    if (utf8) {
         if (!TextCheck("CP949").FirstInvalid(line)) return "if the file is in code page 949, add --encoding cp949";
         return "give the file's encoding with --encoding, such as --encoding cp949";
     }

@@ -57,8 +57,10 @@ private:
     // How many records end in `bytes`, after a CR when `crBefore`: a CR LF
     // is one line end, its LF counted with its CR.
     std::size_t Ends(std::string_view bytes, bool crBefore) const;
-    // What to try instead, judged by the line that holds the invalid byte.
-    std::string Hint(std::string_view line) const;
+    // What to try instead, judged by the line that holds the invalid byte,
+    // the bytes from it to the end of those checked with it, and the first
+    // bytes of the input (a byte order mark).
+    std::string Hint(std::string_view line, std::string_view rest, std::string_view head) const;
 
     TextCheck check_;
     char recordEnd_;
@@ -70,6 +72,9 @@ private:
     std::size_t ends_ = 0;    // record ends among them
     bool crLast_ = false;     // whether the last of them is a CR
     std::string carry_;       // bytes after a piece's last record end
+    // The input's first bytes, as many as a byte order mark has.
+    static constexpr std::size_t MarkSize = 3;
+    std::string head_;
 };
 
 #endif  // VANTOK_CLI_INPUT_CHECK_HPP

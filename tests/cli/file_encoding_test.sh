@@ -77,6 +77,16 @@ check "cp949 round trip: the names enciphered, the rest as it was" cmp -s "$work
 check "cp949 round trip: byte for byte" cmp -s "$work/korean.back" "$work/korean.csv"
 check "cp949 round trip: no message" test ! -s "$work/errors"
 
+# A UTF-8 byte order mark is set apart in UTF-8 files only: in code page
+# 949 its bytes are text (EF BB and BF 41 are characters), enciphered with
+# the field they start, and the file round-trips byte for byte.
+printf '\xef\xbb\xbfA,b\n' >"$work/mark.csv"
+"$vantok" encrypt -k 37 -e cp949 --csv --no-header --column 1 "$work/mark.csv" >"$work/mark.enc"
+check "cp949, a UTF-8 byte order mark's bytes: enciphered as text" \
+    test "$(cat "$work/mark.enc")" = "$("$vantok" encrypt -k 37 --charset raw -t $'\xef\xbb\xbfA'),b"
+"$vantok" decrypt -k 37 -e cp949 --csv --no-header --column 1 "$work/mark.enc" >"$work/out"
+check "cp949, a UTF-8 byte order mark's bytes: byte for byte back" cmp -s "$work/out" "$work/mark.csv"
+
 # The same set on both sides, however spelled: the bytes enciphered are the
 # file's own, as deciphering them raw shows.
 printf '김철수\n서울 Seoul\n' | iconv -f UTF-8 -t CP949 >"$work/lines"
@@ -174,7 +184,30 @@ utf-8 read as cp949|name\n\xea\xb9\x80\n|encrypt -k 37 -e cp949 --csv --column 1
 cipher text|SLbnft5SUxrFrg9/\nx8R\xfftR5j\n|decrypt -k 37|line 2: not valid UTF-8 at byte 21; give the file's encoding with --encoding, such as --encoding cp949
 line of cp949|Seoul\n\xbc\xad\xbf\xef\n|encrypt -k 37|line 2: not valid UTF-8 at byte 7; if the file is in code page 949, add --encoding cp949
 zero-terminated|a\0b\xff\0|encrypt -k 37 -z|record 2: not valid UTF-8 at byte 4; give the file's encoding with --encoding, such as --encoding cp949
+UTF-16|\xff\xfen\0a\0m\0e\0\n\0|encrypt -k 37 --csv --column 1|line 1: not valid UTF-8 at byte 1; the file starts with a UTF-16 byte order mark, and vantok does not read UTF-16; convert it first, as with iconv -f UTF-16 -t UTF-8 FILE > NEW
+UTF-16 big-endian, cp949|\xfe\xff\0n\0a\0m\0e\0\n|encrypt -k 37 -e cp949 --csv --column 1|line 1: not valid cp949 at byte 1; the file starts with a UTF-16 byte order mark, and vantok does not read UTF-16; convert it first, as with iconv -f UTF-16 -t UTF-8 FILE > NEW
+cut inside its last character|\xea\xb9|encrypt -k 37|line 1: not valid UTF-8 at byte 1; the file ends inside a UTF-8 character; it may have been cut short
+cut inside its last character, cp949|Seoul,\xb1|encrypt -k 37 -e cp949 --csv --no-header --column 1|line 1: not valid cp949 at byte 7; the file ends inside a cp949 character; it may have been cut short
+UTF-8 byte order mark, cp949|\xef\xbb\xbfname\n\xea\xb9\x80\n|encrypt -k 37 -e cp949 --csv --column 1|line 2: not valid cp949 at byte 11; the file starts with a UTF-8 byte order mark; if it is in UTF-8, add --encoding utf-8
+UTF-8 byte order mark, euc-kr|\xef\xbb\xbfname\n|encrypt -k 37 -e euc-kr --csv --column 1|line 1: not valid euc-kr at byte 3; the file starts with a UTF-8 byte order mark; if it is in UTF-8, add --encoding utf-8
 CASES
+
+# A file in UTF-16 is not read: --encoding utf-16 is refused with how to
+# convert it. A column name that is not valid in the locale's UTF-8 is told
+# so, not taken for one the files' encoding cannot hold.
+for label in utf-16 column; do
+    if [ $label = utf-16 ]; then
+        arguments=(-e utf-16 --column 1)
+        message="vantok: character set 'utf-16' refused: it encodes text with zero bytes, and a text ends at its first zero byte; convert such a file first, as with iconv -f utf-16 -t UTF-8 FILE > NEW"
+    else
+        arguments=(-e cp949 --column $'\xff')
+        message=$(printf "vantok: column '\xff' is not valid UTF-8, the locale's character set")
+    fi
+    "$vantok" encrypt -k 37 --csv "${arguments[@]}" "$work/k.csv" >"$work/out" 2>"$work/errors"
+    check "$label: exit 2" test $? = 2
+    check "$label: says why" test "$(head -n 1 "$work/errors")" = "$message"
+    check "$label: nothing written" test ! -s "$work/out"
+done
 
 # Through a pipe the input is checked a piece at a time as it is read:
 # Korean cut in two at the pieces' ends is taken whole, and an invalid byte

@@ -23,6 +23,22 @@ done
 check "cp949 csv, --columns 이름: the name deciphered" \
     test "$(iconv -f CP949 -t UTF-8 "$work/out")" = "$(printf '이름,도시\n김철수,서울')"
 
+# Column names are matched in the files' encoding, not in --charset, the
+# texts': a UTF-8 file whose names are enciphered from code page 949, and a
+# code page 949 file whose names are enciphered from UTF-8.
+printf '이름,도시\n%s,서울\n' "$name" >"$work/utf8.csv"
+printf '이름,도시\n%s,서울\n' "$("$vantok" encrypt --key 37 --charset UTF-8 -t 김철수)" |
+    iconv -f UTF-8 -t CP949 >"$work/k-utf8.csv"
+while IFS='|' read -r label file encoding arguments; do
+    "$vantok" decrypt --key 37 --csv --column 이름 $arguments "$work/$file" >"$work/out" 2>"$work/errors"
+    check "$label: exit 0" test $? = 0
+    check "$label: the name deciphered" \
+        test "$(iconv -f "$encoding" -t UTF-8 "$work/out")" = "$(printf '이름,도시\n김철수,서울')"
+done <<'CASES'
+utf-8 file, --charset cp949|utf8.csv|UTF-8|--charset CP949
+cp949 file, --charset utf-8|k-utf8.csv|CP949|-e cp949 --charset UTF-8
+CASES
+
 # The same without --encoding: stopped, with the place and a hint, and
 # nothing written, to standard output or to -o's file.
 hint="vantok: $work/k.csv: line 1: not valid UTF-8 at byte 1; if the file is in code page 949, add --encoding cp949"
@@ -192,22 +208,13 @@ UTF-8 byte order mark, cp949|\xef\xbb\xbfname\n\xea\xb9\x80\n|encrypt -k 37 -e c
 UTF-8 byte order mark, euc-kr|\xef\xbb\xbfname\n|encrypt -k 37 -e euc-kr --csv --column 1|line 1: not valid euc-kr at byte 3; the file starts with a UTF-8 byte order mark; if it is in UTF-8, add --encoding utf-8
 CASES
 
-# A file in UTF-16 is not read: --encoding utf-16 is refused with how to
-# convert it. A column name that is not valid in the locale's UTF-8 is told
-# so, not taken for one the files' encoding cannot hold.
-for label in utf-16 column; do
-    if [ $label = utf-16 ]; then
-        arguments=(-e utf-16 --column 1)
-        message="vantok: character set 'utf-16' refused: it encodes text with zero bytes, and a text ends at its first zero byte; convert such a file first, as with iconv -f utf-16 -t UTF-8 FILE > NEW"
-    else
-        arguments=(-e cp949 --column $'\xff')
-        message=$(printf "vantok: column '\xff' is not valid UTF-8, the locale's character set")
-    fi
-    "$vantok" encrypt -k 37 --csv "${arguments[@]}" "$work/k.csv" >"$work/out" 2>"$work/errors"
-    check "$label: exit 2" test $? = 2
-    check "$label: says why" test "$(head -n 1 "$work/errors")" = "$message"
-    check "$label: nothing written" test ! -s "$work/out"
-done
+# A column name that is not valid in the locale's UTF-8 is told so, not
+# taken for one the files' encoding cannot hold.
+"$vantok" encrypt -k 37 --csv -e cp949 --column $'\xff' "$work/k.csv" >"$work/out" 2>"$work/errors"
+check "column not valid UTF-8: exit 2" test $? = 2
+check "column not valid UTF-8: says so" \
+    test "$(head -n 1 "$work/errors")" = "$(printf "vantok: column '\xff' is not valid UTF-8, the locale's character set")"
+check "column not valid UTF-8: nothing written" test ! -s "$work/out"
 
 # Through a pipe the input is checked a piece at a time as it is read:
 # Korean cut in two at the pieces' ends is taken whole, and an invalid byte

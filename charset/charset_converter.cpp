@@ -152,9 +152,9 @@ void CheckCipherCharset(const std::string& name, const std::string& from) {
     std::string probe;
     CharsetConverter(name, from).Convert("A", probe);
     if (probe.find('\0') != std::string::npos) {
-        throw std::runtime_error("character set '" + name +
-                                 "' refused: it encodes text with zero bytes, and a text ends at its first "
-                                 "zero byte");
+        throw CharsetWithZeroBytes("character set '" + name +
+                                   "' refused: it encodes text with zero bytes, and a text ends at its first "
+                                   "zero byte");
     }
     if (!KeepsAsciiCached(name)) {
         throw std::runtime_error("character set '" + name +

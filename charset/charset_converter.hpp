@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -72,16 +73,24 @@ private:
     std::size_t roomSize_ = 0;
 };
 
+// What CheckCipherCharset throws for a set that encodes text with zero
+// bytes: a file in it can still be converted to another set first.
+class CharsetWithZeroBytes : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // Throws std::runtime_error, saying why, unless texts in the character set
 // `name` can cross the cipher whole, which reads a text up to its first zero
 // byte: the name must not be empty or lack letters and digits (iconv would
 // take it for the locale's set), must carry no suffix such as "//IGNORE" or "//TRANSLIT" (iconv would
 // drop or replace the characters that do not convert), and the set must not
 // encode text with zero bytes (UTF-16, UTF-32, UCS-2), which shows in its
-// letter A converted from `from`, and must encode each ASCII character as
-// the one byte of its code, with no shift sequences (not EBCDIC, UTF-7 or
-// ISO-2022-KR): line breaks and zero bytes are looked for in the bytes
-// before conversion. An unknown set throws as the constructor does.
+// letter A converted from `from` (CharsetWithZeroBytes then), and must
+// encode each ASCII character as the one byte of its code, with no shift
+// sequences (not EBCDIC, UTF-7 or ISO-2022-KR): line breaks and zero bytes
+// are looked for in the bytes before conversion. An unknown set throws as
+// the constructor does.
 void CheckCipherCharset(const std::string& name, const std::string& from);
 
 #endif  // CHARSET_CHARSET_CONVERTER_HPP

@@ -351,7 +351,7 @@ void Conversion::Csv(int fd, const std::string& name) {
             if (!GoingOn()) throw StoppedBeforeRead{};
             output_.Flush();
         },
-        options_.delimiter);
+        options_.delimiter, options_.utf8);
     CheckAsRead(fd, input);
     std::size_t number = 0;
     try {
@@ -512,7 +512,7 @@ void Conversion::WriteCsvRecord(const CsvPlace& place, std::span<const Column> c
         if (csvKept_[i]) continue;
         const CsvField& field = csvFields_[i].field;
         csvOut_.append(record.substr(copied, field.begin - copied));
-        AppendCsvField(csvOut_, BatchResult(i), field.quoted, options_.delimiter);
+        AppendCsvField(csvOut_, BatchResult(i), field.quoted, options_.delimiter, options_.utf8);
         copied = field.end;
     }
     csvOut_.append(record.substr(copied));

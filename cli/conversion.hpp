@@ -34,6 +34,7 @@ struct ConversionOptions {
     std::vector<std::string> columnsInFile;
     bool header = true;                // CSV: the first record names the columns
     char delimiter = ',';              // CSV: what separates fields
+    bool utf8 = true;                  // CSV: the files are in UTF-8, which a byte order mark may start
     bool strict = false;               // stop at the first failure
     bool keepFailed = false;           // a failed line or record is written as it was read
     // CSV: the most records converted together (their chosen fields in one

@@ -117,11 +117,11 @@ bool HoldsDelimiterQuoteOrLineEnd(std::string_view value, char delimiter) {
 
 }  // namespace
 
-void AppendCsvField(std::string& out, std::string_view value, bool quote, char delimiter) {
-    // A value that starts with a byte order mark is quoted too: as the
-    // file's first field, unquoted, it would be read back as the file's
-    // mark and lose it.
-    quote = quote || HoldsDelimiterQuoteOrLineEnd(value, delimiter) || value.starts_with("\xEF\xBB\xBF");
+void AppendCsvField(std::string& out, std::string_view value, bool quote, char delimiter, bool utf8) {
+    // In a UTF-8 file a value that starts with a byte order mark is quoted
+    // too: as the file's first field, unquoted, it would be read back as the
+    // file's mark and lose it.
+    quote = quote || HoldsDelimiterQuoteOrLineEnd(value, delimiter) || (utf8 && value.starts_with("\xEF\xBB\xBF"));
     if (!quote) {
         out.append(value);
         return;
@@ -141,8 +141,8 @@ constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
-CsvReader::CsvReader(int fd, std::function<void()> beforeRead, char delimiter)
-    : lines_(fd, '\n', std::move(beforeRead)), delimiter_(delimiter) {}
+CsvReader::CsvReader(int fd, std::function<void()> beforeRead, char delimiter, bool utf8)
+    : lines_(fd, '\n', std::move(beforeRead)), delimiter_(delimiter), lookForMark_(utf8) {}
 
 CsvReader::State CsvReader::Step(State state, char c) const {
     switch (state) {
@@ -155,29 +155,47 @@ CsvReader::State CsvReader::Step(State state, char c) const {
     return state;
 }
 
+bool CsvReader::ReadPart() {
+    if (!lines_.NextPart(line_, ended_)) return false;
+    at_ = 0;
+    if (lookForMark_) {
+        lookForMark_ = false;
+        // A byte order mark may come in more than one read, from a pipe.
+        std::string more;
+        while (!ended_ && line_.size() < ByteOrderMark.size() && ByteOrderMark.starts_with(line_) &&
+               lines_.NextPart(more, ended_)) {
+            line_ += more;
+        }
+        if (std::string_view(line_).starts_with(ByteOrderMark)) {
+            byteOrderMark_ = true;
+            at_ = ByteOrderMark.size();
+        }
+    }
+    return true;
+}
+
 bool CsvReader::Next(std::string& record, std::string& lineBreak) {
     record.clear();
     lineBreak.clear();
     State state = FieldStart;
     for (;;) {
         if (!lineOpen_) {
-            if (!lines_.Next(line_, ended_)) return false;
-            at_ = 0;
+            // At the end of the input, the record read so far ends it
+            // without a line break.
+            if (!ReadPart()) return !record.empty();
             lineOpen_ = true;
-            if (firstLine_ && std::string_view(line_).starts_with(ByteOrderMark)) {
-                byteOrderMark_ = true;
-                at_ = ByteOrderMark.size();
-            }
-            firstLine_ = false;
         }
         // Outside quotes a CR ends the record: with the LF after it, as CR
         // LF, or alone, as in files from old Macintosh programs. Most
         // records hold no quote: outside quotes and without one up to the
-        // first CR, the record ends there, or with the line.
+        // first CR in the part, or to the end of its line, the record ends
+        // there. A part that ends inside a line is stepped through, so that
+        // the next part goes on in the state its last byte left.
         std::size_t from = at_;
         if (state != Quoted) {
             const std::size_t cr = std::min(line_.find('\r', at_), line_.size());
-            if (std::string_view(line_).substr(at_, cr - at_).find('"') == std::string_view::npos) {
+            if ((cr < line_.size() || ended_) &&
+                std::string_view(line_).substr(at_, cr - at_).find('"') == std::string_view::npos) {
                 from = cr;
                 state = Unquoted;
             }
@@ -186,27 +204,36 @@ bool CsvReader::Next(std::string& record, std::string& lineBreak) {
             if (line_[i] == '\r' && state != Quoted) {
                 record.append(line_, at_, i - at_);
                 at_ = i + 1;
-                const bool crlf = at_ == line_.size() && ended_;
-                lineOpen_ = !crlf;
-                lineBreak = crlf ? "\r\n" : "\r";
+                lineBreak.assign(EndAtCr());
                 return true;
             }
             state = Step(state, line_[i]);
         }
         record.append(line_, at_, std::string::npos);
         lineOpen_ = false;
-        if (!ended_) return !record.empty();  // the input ends without a line break
+        if (!ended_) continue;  // the line goes on in the next part
         // A line break inside a quoted field belongs to the field: the next
         // line continues the record. At the end of the input the quote is
         // left unclosed, and the field is malformed.
-        if (state != Quoted || !lines_.Next(line_, ended_)) {
+        if (state != Quoted || !ReadPart()) {
             lineBreak.assign(1, '\n');  // not = "\n", which GCC 12 warns about wrongly (-Wrestrict)
             return true;
         }
         record += '\n';
-        at_ = 0;
         lineOpen_ = true;
     }
+}
+
+std::string_view CsvReader::EndAtCr() {
+    if (at_ < line_.size()) return "\r";
+    // The CR ends the part: with the LF that ended its line, or, where the
+    // part ended with a read, with an LF that starts the next part.
+    lineOpen_ = false;
+    if (ended_) return "\r\n";
+    if (!ReadPart()) return "\r";
+    if (line_.empty() && ended_) return "\r\n";
+    lineOpen_ = true;
+    return "\r";
 }
 
 std::string_view CsvReader::ByteOrderMarkRead() const { return byteOrderMark_ ? ByteOrderMark : std::string_view(); }

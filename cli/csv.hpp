@@ -37,17 +37,21 @@ std::string CsvFieldValue(std::string_view record, const CsvField& field);
 void AppendCsvFieldValue(std::string& out, std::string_view record, const CsvField& field);
 
 // Appends `value` as a field: quoted when `quote` is set, the value holds
-// the delimiter, a quote or a line break, or it starts with a byte order
-// mark.
-void AppendCsvField(std::string& out, std::string_view value, bool quote, char delimiter = ',');
+// the delimiter, a quote or a line break, or, in a UTF-8 file (`utf8`), it
+// starts with a byte order mark.
+void AppendCsvField(std::string& out, std::string_view value, bool quote, char delimiter = ',', bool utf8 = true);
 
 // Reads whole records: a line break inside a quoted field belongs to the
-// field, not to the end of the record. A UTF-8 byte order mark before the
-// first record is set apart before the record is read, so that a quote
-// right after it opens a quoted field.
+// field, not to the end of the record. In a UTF-8 file a byte order mark
+// before the first record is set apart before the record is read, so that
+// a quote right after it opens a quoted field; in a file in another
+// encoding its bytes are text (in code page 949 they are two characters'
+// worth).
 class CsvReader {
 public:
-    CsvReader(int fd, std::function<void()> beforeRead, char delimiter = ',');
+    // `utf8`: whether the file is in UTF-8, where a byte order mark is
+    // looked for.
+    CsvReader(int fd, std::function<void()> beforeRead, char delimiter = ',', bool utf8 = true);
 
     // Reads the next record into `record`, without the line break that ends
     // it, which goes into `lineBreak` ("\r\n", "\n", "\r", or "" when the
@@ -70,15 +74,23 @@ private:
     enum State { FieldStart, Unquoted, Quoted, QuoteInQuoted, AfterQuoted };
     State Step(State state, char c) const;
 
+    // Reads the next part of a line into line_ (a byte order mark before
+    // the first set apart); false at the end of the input.
+    bool ReadPart();
+    // The line break of a record that ends at the CR before at_.
+    std::string_view EndAtCr();
+
     RecordReader lines_;
     char delimiter_;
-    // The line being read (up to an LF) and where its unread bytes start: a
-    // line may hold several records ended by a CR alone.
+    // The part of a line being read (up to an LF, or as much of the line as
+    // one read brought) and where its unread bytes start: a line may hold
+    // several records ended by a CR alone, and a file whose lines all end
+    // so is one line, which is never held whole.
     std::string line_;
     std::size_t at_ = 0;
     bool ended_ = false;     // whether line_ ended with an LF
     bool lineOpen_ = false;  // whether line_ has bytes, or its LF, still to read
-    bool firstLine_ = true;
+    bool lookForMark_;  // whether the first part, which a byte order mark may start, is still to read
     bool byteOrderMark_ = false;
 };
 

@@ -9,12 +9,16 @@
 #include <system_error>
 #include <utility>
 
+#include "charset_converter.hpp"
+
 bool IsRegularFile(int fd) {
     struct stat status{};
     return fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
 }
 
-InputCheck::InputCheck(const std::string& encoding, char recordEnd) : check_(encoding), recordEnd_(recordEnd) {}
+InputCheck::InputCheck(const std::string& encoding, char recordEnd, bool crEndsLines)
+    : check_(encoding), recordEnd_(recordEnd),
+      endBytes_(crEndsLines ? std::string("\r") + recordEnd : std::string(1, recordEnd)) {}
 
 std::optional<std::string> InputCheck::CheckFile(int fd) {
     struct stat status{};
@@ -51,6 +55,7 @@ std::optional<std::string> InputCheck::CheckFile(int fd) {
 void InputCheck::Start() {
     offset_ = 0;
     ends_ = 0;
+    crLast_ = false;
     carry_.clear();
 }
 
@@ -60,7 +65,7 @@ std::optional<std::string> InputCheck::CheckNext(std::string_view piece) {
         const std::string rest = std::exchange(carry_, {});
         return CheckPart(rest);
     }
-    const std::size_t lastEnd = piece.rfind(recordEnd_);
+    const std::size_t lastEnd = piece.find_last_of(endBytes_);
     if (lastEnd == std::string_view::npos) {
         carry_.append(piece);
         return std::nullopt;
@@ -68,7 +73,7 @@ std::optional<std::string> InputCheck::CheckNext(std::string_view piece) {
     std::string_view whole = piece.substr(0, lastEnd + 1);
     if (!carry_.empty()) {
         // The record the pieces before began, up to its end in this one.
-        const std::size_t end = whole.find(recordEnd_) + 1;
+        const std::size_t end = whole.find_first_of(endBytes_) + 1;
         carry_.append(whole.substr(0, end));
         const std::string record = std::exchange(carry_, {});
         if (auto problem = CheckPart(record)) return problem;
@@ -79,25 +84,57 @@ std::optional<std::string> InputCheck::CheckNext(std::string_view piece) {
 }
 
 std::optional<std::string> InputCheck::CheckPart(std::string_view bytes) {
-    if (const auto invalid = check_.FirstInvalid(bytes)) return Problem(bytes, *invalid, offset_, ends_);
-    ends_ += static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), recordEnd_));
+    if (offset_ == 0) head_ = bytes.substr(0, MarkSize);
+    if (const auto invalid = check_.FirstInvalid(bytes)) return Problem(bytes, *invalid, offset_, ends_, crLast_);
+    ends_ += Ends(bytes, crLast_);
     offset_ += bytes.size();
+    if (!bytes.empty()) crLast_ = bytes.back() == '\r';
     return std::nullopt;
 }
 
-std::string InputCheck::Problem(std::string_view bytes, std::size_t offset, std::size_t start,
-                                std::size_t endsBefore) {
-    const std::size_t number =
-        endsBefore + static_cast<std::size_t>(std::count(bytes.begin(), bytes.begin() + offset, recordEnd_)) + 1;
-    const std::size_t lineStart = bytes.rfind(recordEnd_, offset);
-    const std::size_t from = lineStart == std::string_view::npos ? 0 : lineStart + 1;
-    const std::string_view line = bytes.substr(from, bytes.find(recordEnd_, offset) - from);
-    return (recordEnd_ == '\n' ? "line " : "record ") + std::to_string(number) + ": not valid " +
-           check_.Encoding() + " at byte " + std::to_string(start + offset + 1) + "; " + Hint(line);
+std::size_t InputCheck::Ends(std::string_view bytes, bool crBefore) const {
+    std::size_t ends = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), recordEnd_));
+    if (endBytes_.size() == 1) return ends;
+    ends += static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\r'));
+    // A CR LF's LF, its CR counted.
+    for (std::size_t lf = bytes.find('\n'); lf != std::string_view::npos; lf = bytes.find('\n', lf + 1)) {
+        if (lf > 0 ? bytes[lf - 1] == '\r' : crBefore) --ends;
+    }
+    return ends;
 }
 
-std::string InputCheck::Hint(std::string_view line) const {
-    if (SameCharset(check_.Encoding(), "UTF-8")) {
+std::string InputCheck::Problem(std::string_view bytes, std::size_t offset, std::size_t start,
+                                std::size_t endsBefore, bool crBefore) {
+    const std::size_t number = endsBefore + Ends(bytes.substr(0, offset), crBefore) + 1;
+    const std::size_t lineStart = bytes.find_last_of(endBytes_, offset);
+    const std::size_t from = lineStart == std::string_view::npos ? 0 : lineStart + 1;
+    const std::string_view line = bytes.substr(from, bytes.find_first_of(endBytes_, offset) - from);
+    const std::string_view head = start == 0 ? bytes.substr(0, MarkSize) : std::string_view(head_);
+    return (recordEnd_ == '\n' ? "line " : "record ") + std::to_string(number) + ": not valid " +
+           check_.Encoding() + " at byte " + std::to_string(start + offset + 1) + "; " +
+           Hint(line, bytes.substr(offset), head);
+}
+
+std::string InputCheck::Hint(std::string_view line, std::string_view rest, std::string_view head) const {
+    const bool utf8 = SameCharset(check_.Encoding(), "UTF-8");
+    // Spreadsheets mark their "Unicode text" (UTF-16) and UTF-8 files so.
+    if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF")) {
+        return "the file starts with a UTF-16 byte order mark, and vantok does not read UTF-16; convert it first, "
+               "as with iconv -f UTF-16 -t UTF-8 FILE > NEW";
+    }
+    if (!utf8 && head.starts_with("\xEF\xBB\xBF")) {
+        return "the file starts with a UTF-8 byte order mark; if it is in UTF-8, add --encoding utf-8";
+    }
+    // The input's last bytes, the start of a character that they end in.
+    constexpr std::size_t LongestCharacter = 4;
+    if (rest.size() < LongestCharacter) {
+        std::string converted;
+        const auto stop = CharsetConverter("UTF-8", check_.Encoding()).Convert(rest, converted);
+        if (stop && stop->offset == 0 && stop->incomplete) {
+            return "the file ends inside a " + check_.Encoding() + " character; it may have been cut short";
+        }
+    }
+    if (utf8) {
         if (!TextCheck("CP949").FirstInvalid(line)) return "if the file is in code page 949, add --encoding cp949";
         return "give the file's encoding with --encoding, such as --encoding cp949";
     }

@@ -34,9 +34,10 @@ public:
 class InputCheck {
 public:
     // `recordEnd` is what places are counted in: lines ('\n') or
-    // zero-terminated records ('\0'). Throws std::runtime_error when iconv
-    // knows no such encoding.
-    InputCheck(const std::string& encoding, char recordEnd);
+    // zero-terminated records ('\0'); with `crEndsLines`, as in CSV files,
+    // a CR alone ends a line too, and CR LF ends one. Throws
+    // std::runtime_error when iconv knows no such encoding.
+    InputCheck(const std::string& encoding, char recordEnd, bool crEndsLines = false);
 
     // Where the first invalid byte stands and what to do about it, as
     // "line 3: not valid UTF-8 at byte 41; if the file is in code page 949,
@@ -57,19 +58,31 @@ public:
 
 private:
     // The message for an invalid byte at `offset` in `bytes`, which start at
-    // byte `start` of the input, after `endsBefore` record ends.
-    std::string Problem(std::string_view bytes, std::size_t offset, std::size_t start, std::size_t endsBefore);
-    // What to try instead, judged by the line that holds the invalid byte.
-    std::string Hint(std::string_view line) const;
+    // byte `start` of the input, after `endsBefore` record ends, the last of
+    // them a CR when `crBefore`.
+    std::string Problem(std::string_view bytes, std::size_t offset, std::size_t start, std::size_t endsBefore,
+                        bool crBefore);
+    // How many records end in `bytes`, after a CR when `crBefore`: a CR LF
+    // is one line end, its LF counted with its CR.
+    std::size_t Ends(std::string_view bytes, bool crBefore) const;
+    // What to try instead, judged by the line that holds the invalid byte,
+    // the bytes from it to the end of those checked with it, and the first
+    // bytes of the input (a byte order mark).
+    std::string Hint(std::string_view line, std::string_view rest, std::string_view head) const;
 
     TextCheck check_;
     char recordEnd_;
+    std::string endBytes_;  // the bytes that end records: recordEnd_, and a CR with crEndsLines
     // Checks `bytes`, the next of the input, and counts them.
     std::optional<std::string> CheckPart(std::string_view bytes);
 
     std::size_t offset_ = 0;  // bytes of the input checked so far
     std::size_t ends_ = 0;    // record ends among them
+    bool crLast_ = false;     // whether the last of them is a CR
     std::string carry_;       // bytes after a piece's last record end
+    // The input's first bytes, as many as a byte order mark has.
+    static constexpr std::size_t MarkSize = 3;
+    std::string head_;
 };
 
 #endif  // VANTOK_CLI_INPUT_CHECK_HPP

@@ -42,20 +42,22 @@ void RecordReader::Read() {
 bool RecordReader::Next(std::string& record, bool& ended) {
     record.clear();
     ended = false;
+    bool read = false;
+    while (!ended && AppendPart(record, ended)) read = true;
+    return read;
+}
+
+bool RecordReader::AppendPart(std::string& out, bool& ended) {
     for (;;) {
         if (begin_ < filled_) {
-            const char* start = buffer_.data() + begin_;
             bool plain = false;
             const std::size_t at = NextEnd(plain);
-            record.append(start, at - begin_);
-            if (at < filled_) {
-                begin_ = at + 1;
-                ended = true;
-                return true;
-            }
-            begin_ = filled_;
+            out.append(buffer_.data() + begin_, at - begin_);
+            ended = at < filled_;
+            begin_ = ended ? at + 1 : filled_;
+            return true;
         }
-        if (atEnd_) return !record.empty();
+        if (atEnd_) return false;
         beforeRead_();
         Read();
     }

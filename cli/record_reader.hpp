@@ -28,6 +28,17 @@ public:
     // memory.
     bool Next(std::string& record, bool& ended);
 
+    // Like Next, but a record that the buffer holds only the start of comes
+    // in parts, a buffer at a time: `part` holds what the buffer held of it,
+    // `ended` is false, and the next call goes on with the record. So no
+    // record is held whole: for a file whose "lines" hold many records ended
+    // otherwise, such as a CSV file whose lines end with a CR alone.
+    bool NextPart(std::string& part, bool& ended) {
+        part.clear();
+        ended = false;
+        return AppendPart(part, ended);
+    }
+
     // Like Next, but without copying: `record` views the reader's own
     // memory, and stays valid until `beforeRead` next runs (every view
     // handed out must be done with by then), or until Next is called.
@@ -80,6 +91,8 @@ private:
     Where ReadOn();
     // Refills the buffer, and finds its end bytes and suspects.
     void Read();
+    // Appends to `out` the next part of a record, as NextPart gives it.
+    bool AppendPart(std::string& out, bool& ended);
 
     // A record that began in an earlier buffer: its bytes so far, and
     // whether it is still incomplete.

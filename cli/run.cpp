@@ -10,12 +10,14 @@
 #include <cstring>
 #include <iostream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "charset_converter.hpp"
 #include "conversion.hpp"
+#include "csv_delimiter.hpp"
 #include "input_check.hpp"
 #include "locale_charset.hpp"
 #include "output.hpp"
@@ -81,12 +83,16 @@ std::vector<std::string> ColumnsInFile(const std::vector<std::string>& columns, 
                                        const std::string& encoding) {
     if (SameCharset(locale, encoding)) return {};
     CharsetConverter converter(encoding, locale);
+    TextCheck inLocale(locale);
     std::vector<std::string> converted(columns.size());
     for (std::size_t i = 0; i < columns.size(); ++i) {
-        if (converter.Convert(columns[i], converted[i])) {
-            throw std::runtime_error("column '" + columns[i] + "' cannot be written in " + encoding +
-                                     ", the files' encoding");
+        if (!converter.Convert(columns[i], converted[i])) continue;
+        if (inLocale.FirstInvalid(columns[i])) {
+            throw std::runtime_error("column '" + columns[i] + "' is not valid " + locale +
+                                     ", the locale's character set");
         }
+        throw std::runtime_error("column '" + columns[i] + "' cannot be written in " + encoding +
+                                 ", the files' encoding");
     }
     return converted;
 }
@@ -135,12 +141,28 @@ int RunConversion(const ToolOptions& o) {
         // Like the cipher's character set, the files' must keep ASCII as it
         // is: line breaks, zero bytes, quotes and delimiters are found in
         // the bytes as they are read.
-        if (o.encoding) CheckCipherCharset(encoding, "UTF-8");
+        if (o.encoding) {
+            try {
+                CheckCipherCharset(encoding, "UTF-8");
+            } catch (const CharsetWithZeroBytes& e) {
+                throw std::runtime_error(std::string(e.what()) + "; convert such a file first, as with iconv -f " +
+                                         encoding + " -t UTF-8 FILE > NEW");
+            }
+        }
         // Named alike, the two sets are one: texts pass as they are.
         const std::string& textCharset = o.charset && SameCharset(*o.charset, encoding) ? *o.charset : encoding;
         cipher.emplace(o.direction, o.key, textCharset, o.charset, options.mode == RecordMode::Lines, o.step);
         if (options.mode == RecordMode::Csv) options.columnsInFile = ColumnsInFile(options.columns, locale, encoding);
-        if (o.charset || o.encoding) check.emplace(encoding, options.mode == RecordMode::Null ? '\0' : '\n');
+        options.utf8 = SameCharset(encoding, "UTF-8");
+        if (o.charset || o.encoding) {
+            // In CSV files a CR alone ends a line too, as it ends a record.
+            check.emplace(encoding, options.mode == RecordMode::Null ? '\0' : '\n', options.mode == RecordMode::Csv);
+        }
+        // Fields are split in the file's bytes: the delimiter must be a
+        // character of its own in the file's encoding, where that is known.
+        if (check && options.mode == RecordMode::Csv) {
+            if (auto problem = DelimiterProblem(encoding, options.delimiter)) throw std::runtime_error(*problem);
+        }
     } catch (const std::exception& e) {
         return UsageError(e.what());
     }
@@ -196,9 +218,10 @@ int RunConversion(const ToolOptions& o) {
     progress.SetTotal(InputSize(o.files));
     Conversion conversion(*cipher, output, options, progress);
     if (check) conversion.CheckInputs(&*check);
-    if (o.direction == vantok::text::Direction::Decrypt && o.charset && SameCharset(*o.charset, encoding)) {
-        conversion.CheckResults(encoding);
-    }
+    // Deciphered bytes written as they are, in the cipher's own set or raw
+    // into files of a named encoding, are checked against the files'.
+    const bool written = o.charset ? SameCharset(*o.charset, encoding) : o.encoding.has_value();
+    if (o.direction == vantok::text::Direction::Decrypt && written) conversion.CheckResults(encoding);
 
     const auto convert = [&](int fd, const std::string& name) {
         if (ReadsOwnOutput(fd, output.Fd())) {

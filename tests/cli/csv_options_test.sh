@@ -68,7 +68,7 @@ encrypt -k 1 --csv --no-header --columns 1,name|column 'name': with --no-header,
 encrypt -k 1 --csv --columns 1,nosuch|standard input: no column named 'nosuch' in the header; nothing of it was written
 encrypt -k 1 -e cp949 -t x|--encoding names the files' encoding; texts given with --text are in the locale's
 encrypt -k 1 -e UTF-16 -t x|--encoding names the files' encoding; texts given with --text are in the locale's
-encrypt -k 1 -e UTF-16|character set 'UTF-16' refused: it encodes text with zero bytes, and a text ends at its first zero byte
+encrypt -k 1 -e UTF-16|character set 'UTF-16' refused: it encodes text with zero bytes, and a text ends at its first zero byte; convert such a file first, as with iconv -f UTF-16 -t UTF-8 FILE > NEW
 CASES
 
 report

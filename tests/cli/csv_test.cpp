@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -103,25 +104,35 @@ TEST(Csv, FindsDelimitersQuotesAndLineEndsAtEveryPlace) {
 }
 
 // The records CsvReader reads from `file`, with their line breaks, and the
-// byte order mark it set apart.
+// byte order mark it set apart; from a pipe that is given `piece` bytes of
+// the file before each read, so that each read brings at most that many.
 struct Read {
     std::vector<std::string> records, lineBreaks;
     std::string byteOrderMark;
 };
 
-Read ReadAll(const std::string& file) {
+Read ReadAll(const std::string& file, std::size_t piece = std::string::npos) {
     int fds[2];
     Read read;
     if (pipe(fds) != 0) return read;
-    if (write(fds[1], file.data(), file.size()) != static_cast<ssize_t>(file.size())) ADD_FAILURE() << "short write";
-    close(fds[1]);
-    CsvReader reader(fds[0], [] {});
+    std::size_t given = 0;
+    CsvReader reader(fds[0], [&] {
+        if (given == file.size()) {
+            if (fds[1] >= 0) close(fds[1]);
+            fds[1] = -1;
+            return;
+        }
+        const std::size_t size = std::min(piece, file.size() - given);
+        if (write(fds[1], file.data() + given, size) != static_cast<ssize_t>(size)) ADD_FAILURE() << "short write";
+        given += size;
+    });
     std::string record, lineBreak;
     while (reader.Next(record, lineBreak)) {
         read.records.push_back(record);
         read.lineBreaks.push_back(lineBreak);
     }
     read.byteOrderMark = reader.ByteOrderMarkRead();
+    if (fds[1] >= 0) close(fds[1]);
     close(fds[0]);
     return read;
 }
@@ -170,12 +181,46 @@ TEST(Csv, EndsRecordsWhereTheyEnd) {
         {bom, {}, {}},
         {bom + "\r\n", {""}, {"\r\n"}},
     };
-    for (const auto& c : cases) {
-        const Read read = ReadAll(c.file);
-        EXPECT_EQ(read.records, c.records) << c.file;
-        EXPECT_EQ(read.lineBreaks, c.lineBreaks) << c.file;
-        EXPECT_EQ(Rebuilt(read), c.file) << c.file;
+    // Whole, and in reads of a few bytes: a CR LF, a byte order mark or a
+    // quote split between two reads.
+    for (const std::size_t piece : {std::string::npos, std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
+        for (const auto& c : cases) {
+            const Read read = ReadAll(c.file, piece);
+            EXPECT_EQ(read.records, c.records) << c.file << ", reads of " << piece;
+            EXPECT_EQ(read.lineBreaks, c.lineBreaks) << c.file << ", reads of " << piece;
+            EXPECT_EQ(Rebuilt(read), c.file) << c.file << ", reads of " << piece;
+        }
     }
+}
+
+TEST(Csv, ReadsRecordsEndedByACrAloneAsTheyCome) {
+    // A file whose lines all end with a CR alone holds no LF: its records
+    // come as each read brings them, not once the whole file is read.
+    std::string file;
+    for (int i = 0; i < 20000; ++i) file += "Kim,\"Seoul\"\r";
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    std::size_t given = 0;
+    CsvReader reader(fds[0], [&] {
+        if (given == file.size()) {
+            close(fds[1]);
+            return;
+        }
+        const std::size_t size = std::min<std::size_t>(4096, file.size() - given);
+        ASSERT_EQ(write(fds[1], file.data() + given, size), static_cast<ssize_t>(size));
+        given += size;
+    });
+    std::string record, lineBreak;
+    std::size_t records = 0;
+    while (reader.Next(record, lineBreak)) {
+        if (records++ == 0) {
+            EXPECT_EQ(given, 4096U);  // the first came with the first read
+        }
+        ASSERT_EQ(record, "Kim,\"Seoul\"");
+        ASSERT_EQ(lineBreak, "\r");
+    }
+    EXPECT_EQ(records, 20000U);
+    close(fds[0]);
 }
 
 TEST(Csv, ReadsBackTheFieldsItWrites) {

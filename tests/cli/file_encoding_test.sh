@@ -23,6 +23,22 @@ done
 check "cp949 csv, --columns 이름: the name deciphered" \
     test "$(iconv -f CP949 -t UTF-8 "$work/out")" = "$(printf '이름,도시\n김철수,서울')"
 
+# Column names are matched in the files' encoding, not in --charset, the
+# texts': a UTF-8 file whose names are enciphered from code page 949, and a
+# code page 949 file whose names are enciphered from UTF-8.
+printf '이름,도시\n%s,서울\n' "$name" >"$work/utf8.csv"
+printf '이름,도시\n%s,서울\n' "$("$vantok" encrypt --key 37 --charset UTF-8 -t 김철수)" |
+    iconv -f UTF-8 -t CP949 >"$work/k-utf8.csv"
+while IFS='|' read -r label file encoding arguments; do
+    "$vantok" decrypt --key 37 --csv --column 이름 $arguments "$work/$file" >"$work/out" 2>"$work/errors"
+    check "$label: exit 0" test $? = 0
+    check "$label: the name deciphered" \
+        test "$(iconv -f "$encoding" -t UTF-8 "$work/out")" = "$(printf '이름,도시\n김철수,서울')"
+done <<'CASES'
+utf-8 file, --charset cp949|utf8.csv|UTF-8|--charset CP949
+cp949 file, --charset utf-8|k-utf8.csv|CP949|-e cp949 --charset UTF-8
+CASES
+
 # The same without --encoding: stopped, with the place and a hint, and
 # nothing written, to standard output or to -o's file.
 hint="vantok: $work/k.csv: line 1: not valid UTF-8 at byte 1; if the file is in code page 949, add --encoding cp949"
@@ -36,6 +52,30 @@ for output in stdout file; do
     check "cp949 csv without --encoding, to $output: nothing written" test ! -s "$work/out"
 done
 check "cp949 csv without --encoding: -o's file left as it was" test "$(cat "$work/target")" = kept
+
+# A delimiter that is also a byte inside the file's characters is refused
+# before anything is read: in code page 932 ポ is 83 7C, '|' its second
+# byte, and in code page 949 the letters are second bytes. A comma, which
+# is a character of its own in both, splits such a file where it stands.
+secret=$("$vantok" encrypt -k 37 --charset CP932 -t Kim)
+for delimiter in '|' ','; do
+    printf 'name%ssecret%scity\nポ%s%s%sTokyo\n' "$delimiter" "$delimiter" "$delimiter" "$secret" "$delimiter" |
+        iconv -t CP932 >"$work/jp$delimiter.csv"
+done
+while IFS='#' read -r label arguments file message; do
+    "$vantok" $arguments "$work/$file" >"$work/out" 2>"$work/errors"
+    check "$label: exit 2" test $? = 2
+    check "$label: says why" test "$(head -n 1 "$work/errors")" = "vantok: $message"
+    check "$label: nothing written" test ! -s "$work/out"
+done <<'CASES'
+cp932, decrypt, -d '|'#decrypt -k 37 -e CP932 --charset CP932 --csv -d | --column secret#jp|.csv#--delimiter '|' cannot separate fields in CP932, where that byte is also part of characters of more than one byte; use ',', ';' or a tab
+cp932, encrypt, -d '|'#encrypt -k 37 -e CP932 --charset CP932 --csv -d | --column 1#jp|.csv#--delimiter '|' cannot separate fields in CP932, where that byte is also part of characters of more than one byte; use ',', ';' or a tab
+cp949, -d x#decrypt -k 37 -e cp949 --csv -d x --column 1#k.csv#--delimiter 'x' cannot separate fields in cp949, where that byte is also part of characters of more than one byte; use ',', ';' or a tab
+CASES
+"$vantok" decrypt -k 37 -e CP932 --charset CP932 --csv --column secret "$work/jp,.csv" >"$work/out" 2>"$work/errors"
+check "cp932, commas: exit 0" test $? = 0
+check "cp932, commas: the secret deciphered" \
+    test "$(iconv -f CP932 -t UTF-8 "$work/out")" = "$(printf 'name,secret,city\nポ,Kim,Tokyo')"
 
 # Round trips byte for byte in code page 949: a Korean header, CR LF line
 # ends, no byte order mark, a quoted field with a comma and one with a line
@@ -52,6 +92,16 @@ check "cp949 round trip: the names enciphered, the rest as it was" cmp -s "$work
 "$vantok" decrypt -k 37 -e cp949 --csv --column 이름 "$work/korean.enc" >"$work/korean.back" 2>>"$work/errors"
 check "cp949 round trip: byte for byte" cmp -s "$work/korean.back" "$work/korean.csv"
 check "cp949 round trip: no message" test ! -s "$work/errors"
+
+# A UTF-8 byte order mark is set apart in UTF-8 files only: in code page
+# 949 its bytes are text (EF BB and BF 41 are characters), enciphered with
+# the field they start, and the file round-trips byte for byte.
+printf '\xef\xbb\xbfA,b\n' >"$work/mark.csv"
+"$vantok" encrypt -k 37 -e cp949 --csv --no-header --column 1 "$work/mark.csv" >"$work/mark.enc"
+check "cp949, a UTF-8 byte order mark's bytes: enciphered as text" \
+    test "$(cat "$work/mark.enc")" = "$("$vantok" encrypt -k 37 --charset raw -t $'\xef\xbb\xbfA'),b"
+"$vantok" decrypt -k 37 -e cp949 --csv --no-header --column 1 "$work/mark.enc" >"$work/out"
+check "cp949, a UTF-8 byte order mark's bytes: byte for byte back" cmp -s "$work/out" "$work/mark.csv"
 
 # The same set on both sides, however spelled: the bytes enciphered are the
 # file's own, as deciphering them raw shows.
@@ -76,6 +126,22 @@ done <<'CASES'
 lines|name||line 1: the result is not valid cp949 (wrong key?)
 csv|k.csv|--csv --column 1|record 2, column 1: the result is not valid cp949 (wrong key?); the field keeps its original value
 CASES
+
+# Raw bytes deciphered into files of a named encoding are checked as in
+# any other set: code page 949 bytes are not UTF-8, in lines or in a CSV
+# field; the same text enciphered from UTF-8 comes out as it is.
+printf 'name,city\n%s,Seoul\n' "$name" >"$work/raw.csv"
+while IFS='|' read -r label file arguments message; do
+    "$vantok" decrypt -k 37 --charset raw -e utf-8 $arguments "$work/$file" >"$work/out" 2>"$work/errors"
+    check "raw into utf-8, $label: exit 1" test $? = 1
+    check "raw into utf-8, $label: says so" test "$(cat "$work/errors")" = "vantok: $work/$file: $message"
+done <<'CASES'
+lines|name||line 1: the result is not valid utf-8 (wrong key?)
+csv|raw.csv|--csv --column 1|record 2, column 1: the result is not valid utf-8 (wrong key?); the field keeps its original value
+CASES
+"$vantok" encrypt -k 37 --charset UTF-8 -t 김철수 | "$vantok" decrypt -k 37 --charset raw -e utf-8 >"$work/out" 2>"$work/errors"
+check "raw into utf-8, a UTF-8 text: exit 0" test $? = 0
+check "raw into utf-8, a UTF-8 text: as it is" test "$(cat "$work/out")" = 김철수
 
 # A batch's deciphered results are checked together: among many lines,
 # each one whose bytes are not code page 949 (a byte or a pair that is no
@@ -126,6 +192,7 @@ while IFS="|" read -r label input arguments message; do
     done
 done <<'CASES'
 copied field|name,city\nSLbnft5SUxrFrg9/,Seoul\nx8RrtR5j,Caf\xe9\n|decrypt -k 37 --csv --column name|line 3: not valid UTF-8 at byte 46; give the file's encoding with --encoding, such as --encoding cp949
+lines ended by a CR alone|name,city\rSLbnft5SUxrFrg9/,Seoul\rx8RrtR5j,Caf\xe9\r|decrypt -k 37 --csv --column name|line 3: not valid UTF-8 at byte 46; give the file's encoding with --encoding, such as --encoding cp949
 header|na\xffme,city\nx8RrtR5j,Seoul\n|decrypt -k 37 --csv --column 1|line 1: not valid UTF-8 at byte 3; give the file's encoding with --encoding, such as --encoding cp949
 after a quoted line break|name,memo\nx8RrtR5j,"two\nlines \xed\xa0\x80"\n|decrypt -k 37 --csv --column 1|line 3: not valid UTF-8 at byte 31; give the file's encoding with --encoding, such as --encoding cp949
 semicolons, cp949|\xc0\xcc\xb8\xa7;x\nS46y;\xc0\n|decrypt -k 37 -e cp949 --csv -d ; --column 1|line 2: not valid cp949 at byte 13; check that --encoding names the file's encoding
@@ -133,7 +200,21 @@ utf-8 read as cp949|name\n\xea\xb9\x80\n|encrypt -k 37 -e cp949 --csv --column 1
 cipher text|SLbnft5SUxrFrg9/\nx8R\xfftR5j\n|decrypt -k 37|line 2: not valid UTF-8 at byte 21; give the file's encoding with --encoding, such as --encoding cp949
 line of cp949|Seoul\n\xbc\xad\xbf\xef\n|encrypt -k 37|line 2: not valid UTF-8 at byte 7; if the file is in code page 949, add --encoding cp949
 zero-terminated|a\0b\xff\0|encrypt -k 37 -z|record 2: not valid UTF-8 at byte 4; give the file's encoding with --encoding, such as --encoding cp949
+UTF-16|\xff\xfen\0a\0m\0e\0\n\0|encrypt -k 37 --csv --column 1|line 1: not valid UTF-8 at byte 1; the file starts with a UTF-16 byte order mark, and vantok does not read UTF-16; convert it first, as with iconv -f UTF-16 -t UTF-8 FILE > NEW
+UTF-16 big-endian, cp949|\xfe\xff\0n\0a\0m\0e\0\n|encrypt -k 37 -e cp949 --csv --column 1|line 1: not valid cp949 at byte 1; the file starts with a UTF-16 byte order mark, and vantok does not read UTF-16; convert it first, as with iconv -f UTF-16 -t UTF-8 FILE > NEW
+cut inside its last character|\xea\xb9|encrypt -k 37|line 1: not valid UTF-8 at byte 1; the file ends inside a UTF-8 character; it may have been cut short
+cut inside its last character, cp949|Seoul,\xb1|encrypt -k 37 -e cp949 --csv --no-header --column 1|line 1: not valid cp949 at byte 7; the file ends inside a cp949 character; it may have been cut short
+UTF-8 byte order mark, cp949|\xef\xbb\xbfname\n\xea\xb9\x80\n|encrypt -k 37 -e cp949 --csv --column 1|line 2: not valid cp949 at byte 11; the file starts with a UTF-8 byte order mark; if it is in UTF-8, add --encoding utf-8
+UTF-8 byte order mark, euc-kr|\xef\xbb\xbfname\n|encrypt -k 37 -e euc-kr --csv --column 1|line 1: not valid euc-kr at byte 3; the file starts with a UTF-8 byte order mark; if it is in UTF-8, add --encoding utf-8
 CASES
+
+# A column name that is not valid in the locale's UTF-8 is told so, not
+# taken for one the files' encoding cannot hold.
+"$vantok" encrypt -k 37 --csv -e cp949 --column $'\xff' "$work/k.csv" >"$work/out" 2>"$work/errors"
+check "column not valid UTF-8: exit 2" test $? = 2
+check "column not valid UTF-8: says so" \
+    test "$(head -n 1 "$work/errors")" = "$(printf "vantok: column '\xff' is not valid UTF-8, the locale's character set")"
+check "column not valid UTF-8: nothing written" test ! -s "$work/out"
 
 # Through a pipe the input is checked a piece at a time as it is read:
 # Korean cut in two at the pieces' ends is taken whole, and an invalid byte

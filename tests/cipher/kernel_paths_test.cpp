@@ -498,13 +498,16 @@ INSTANTIATE_TEST_SUITE_P(EveryPath, KernelPath, testing::ValuesIn(AllPaths),
 // kernels are compiled for, and the fastest of those is chosen.
 TEST(PathChoice, FollowsTheFeaturesEachPathNeeds) {
     using namespace feature;
+#if VANTOK_TARGET_X86
     constexpr CpuFeatures Avx512 = Avx512F | Avx512Bw | Avx512Vl | Avx512Vbmi;
+#endif
     const struct {
         const char* processor;
         CpuFeatures features;
         Path fastest;
     } rows[] = {
         {"no vector features", 0, Path::Scalar},
+#if VANTOK_TARGET_X86
         {"AVX2", Avx2, Path::Avx2},
         {"AVX2 and AVX-512 with VBMI", Avx2 | Avx512, Path::Avx512},
         {"every feature bit", ~CpuFeatures{0}, Path::Avx512},
@@ -514,6 +517,10 @@ TEST(PathChoice, FollowsTheFeaturesEachPathNeeds) {
         {"AVX-512 without F", Avx2 | Avx512Bw | Avx512Vl | Avx512Vbmi, Path::Avx2},
         {"AVX-512 without AVX2", Avx512, Path::Scalar},
         {"VBMI alone", Avx512Vbmi, Path::Scalar},
+#else
+        // Other processors' builds have the scalar kernels alone.
+        {"every feature bit", ~CpuFeatures{0}, Path::Scalar},
+#endif
     };
     for (const auto& row : rows) {
         EXPECT_EQ(FastestPathFor(row.features), row.fastest) << row.processor;
@@ -525,8 +532,11 @@ TEST(PathChoice, FollowsTheFeaturesEachPathNeeds) {
 }
 
 // The features the processor reports, as Linux lists them in /proc/cpuinfo
-// (it leaves out those whose registers it does not save).
+// (it leaves out those whose registers it does not save). They are x86's:
+// other processors have none of them, and under an emulator the file may
+// describe the host instead.
 CpuFeatures FeaturesListedByTheKernel() {
+    if constexpr (!VANTOK_TARGET_X86) return 0;
     std::ifstream cpuinfo("/proc/cpuinfo");
     std::string line;
     while (std::getline(cpuinfo, line) && line.rfind("flags", 0) != 0) {
@@ -547,7 +557,7 @@ CpuFeatures FeaturesListedByTheKernel() {
 // Run on its own (as ctest runs every test), this sees the kernels that the
 // first call chose.
 TEST(Dispatch, RunsThePathChosenForThisProcessorsFeatures) {
-    ASSERT_TRUE(std::ifstream("/proc/cpuinfo")) << "no /proc/cpuinfo to compare with";
+    ASSERT_TRUE(!VANTOK_TARGET_X86 || std::ifstream("/proc/cpuinfo")) << "no /proc/cpuinfo to compare with";
     EXPECT_EQ(ProcessorFeatures(), FeaturesListedByTheKernel());
     EXPECT_EQ(&ActiveKernels(), &KernelsOf(FastestPathFor(ProcessorFeatures())))
         << "running the " << ActiveKernels().name << " kernels";

@@ -10,7 +10,8 @@
 namespace vantok {
 
 // A set of processor features, each one a bit, present only when the
-// operating system also saves the registers it uses.
+// operating system also saves the registers it uses. They are x86's: other
+// processors report none.
 using CpuFeatures = std::uint32_t;
 
 namespace feature {
@@ -21,6 +22,16 @@ inline constexpr CpuFeatures Avx512Vl = 1u << 3;
 inline constexpr CpuFeatures Avx512Vbmi = 1u << 4;
 }  // namespace feature
 
+// Whether the build targets x86, the only processors with vector kernels:
+// elsewhere the build has the scalar set alone (cipher/CMakeLists.txt and
+// setup.py compile a set's folder only for the processors its
+// processors.txt names) and no x86 instruction in its other code.
+#if defined(__x86_64__) || defined(__i386__)
+#define VANTOK_TARGET_X86 1
+#else
+#define VANTOK_TARGET_X86 0
+#endif
+
 // Every instruction set the core has kernels for, slowest first, one line
 // each: its Path, its folder under cipher/src/arch/ (which is also the
 // namespace of its kernels), and the processor features its compile flags
@@ -28,12 +39,16 @@ inline constexpr CpuFeatures Avx512Vbmi = 1u << 4;
 // AVX2 as well, so the AVX-512 path needs it too. The SSE4 and POPCNT
 // instructions that -mavx2 also allows come with AVX2 on every processor
 // that has it. Adding an instruction set is its folder and a line here.
+#if VANTOK_TARGET_X86
 #define VANTOK_INSTRUCTION_SETS(SET)         \
     SET(Scalar, scalar, 0)                   \
     SET(Avx2, avx2, feature::Avx2)           \
     SET(Avx512, avx512,                      \
         feature::Avx2 | feature::Avx512F |   \
             feature::Avx512Bw | feature::Avx512Vl | feature::Avx512Vbmi)
+#else
+#define VANTOK_INSTRUCTION_SETS(SET) SET(Scalar, scalar, 0)
+#endif
 
 #define VANTOK_PATH_NAME(path, folder, features) path,
 enum class Path { VANTOK_INSTRUCTION_SETS(VANTOK_PATH_NAME) };

@@ -216,7 +216,12 @@ grep -q "ERROR:  no conversion from character set UTF-8 to xxxé" <<<"$(iconv -f
 # CP949), made in the server, each call is timed in full, and so is making or
 # reading its value alone. Then a statement timeout, and pg_cancel_backend
 # from another session, stop it a third of the way into its own work, and it
-# must end in less than half the time it had left. The backend goes on: the
+# must end in less than half the time it had left. The statement timeout's
+# call is timed as the server runs it (psql's \timing, from sending the
+# statement to its end), against the full call timed so too: the timeout
+# counts from the statement's start, and starting psql and connecting,
+# slow on a busy machine, would otherwise count twice, in the time to stop
+# and in the call's own time. The backend goes on: the
 # same session then gives the right answer, and calls stopped one after
 # another leave no memory behind. The value's repeats, 13 bytes long (11 in
 # CP949), put characters across wherever the work may be cut into pieces,
@@ -231,43 +236,50 @@ joined="SELECT vantok_decrypt(vantok_encrypt(decode(concat('61', repeat('e0c8', 
                = concat('a', repeat(chr(64303), 2000000))"
 [ "$(psql -d postgres -c "$joined")" = t ] || fail "alef and qamats in a long text were not joined"
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
-timed() {  # expected-output statement: runs it and prints the milliseconds it took
-    local start output
-    start=$(now_ms)
-    output=$(psql -d postgres -c "$2" 2>&1) || fail "$2: $output"
-    [ "$output" = "$1" ] || fail "$2: gave $output, not $1"
-    echo $(( $(now_ms) - start ))
+statement_ms() {  # psql's output with \timing on: its last statement's time, in whole ms
+    sed -n 's/^Time: \([0-9]*\)\..*/\1/p' <<<"$1" | tail -n 1
 }
-declare -A call value_alone full stop_at
+timed() {  # expected-output statement: runs it and prints the milliseconds it
+           # took in all, starting psql and connecting too, and in the server
+    local start output wall
+    start=$(now_ms)
+    output=$(psql -d postgres -c '\timing on' -c "$2" 2>"$work/timed.err") || fail "$2: $(cat "$work/timed.err")"
+    wall=$(( $(now_ms) - start ))
+    [ "$(head -n 1 <<<"$output")" = "$1" ] || fail "$2: gave $output, not $1"
+    echo "$wall $(statement_ms "$output")"
+}
+declare -A call value_alone full full_statement stop_at
 call[encrypt]="SELECT octet_length(vantok_encrypt($big_plain, 37, 'CP949'))"
 value_alone[encrypt]="SELECT octet_length($big_plain)"
 call[decrypt]="SELECT octet_length(vantok_decrypt(cipher, 37, 'CP949')) FROM big"
 value_alone[decrypt]="SELECT octet_length(cipher || '') FROM big"
 for name in encrypt decrypt; do
-    full[$name]=$(timed "$([ $name = encrypt ] && echo 293333336 || echo 260000000)" "${call[$name]}")
-    alone=$(timed "$([ $name = encrypt ] && echo 260000000 || echo 293333336)" "${value_alone[$name]}")
-    stop_at[$name]=$(( alone + (full[$name] - alone) / 3 ))
+    read -r full[$name] full_statement[$name] < <(timed "$([ $name = encrypt ] && echo 293333336 || echo 260000000)" "${call[$name]}")
+    read -r _ alone < <(timed "$([ $name = encrypt ] && echo 260000000 || echo 293333336)" "${value_alone[$name]}")
+    stop_at[$name]=$(( alone + (full_statement[$name] - alone) / 3 ))
 done
-stopped_soon() {  # name how stopped-at-ms ended-at-ms
+stopped_soon() {  # name how stopped-at-ms ended-at-ms, and the call's times they
+                  # compare with: full (in all) or full_statement (in the server)
     # The call is timed in full again, and the slower of the two times
     # counts: a machine that got busier since the first would otherwise make
     # the stopped call look slow to stop.
-    local again
-    again=$(timed "$([ $1 = encrypt ] && echo 293333336 || echo 260000000)" "${call[$1]}")
+    local -n reference=$5
+    local again again_statement
+    read -r again again_statement < <(timed "$([ $1 = encrypt ] && echo 293333336 || echo 260000000)" "${call[$1]}")
     (( again <= full[$1] )) || full[$1]=$again
-    (( $4 < $3 + (full[$1] - $3) / 2 )) ||
-        fail "$1 stopped by $2 at $3 ms ended at $4 ms; in full it takes ${full[$1]} ms"
+    (( again_statement <= full_statement[$1] )) || full_statement[$1]=$again_statement
+    (( $4 < $3 + (reference[$1] - $3) / 2 )) ||
+        fail "$1 stopped by $2 at $3 ms ended at $4 ms; in full it takes ${reference[$1]} ms"
 }
 
 for name in encrypt decrypt; do
-    start=$(now_ms)
-    if output=$(psql -d postgres -c "\\set VERBOSITY verbose" -c "SET statement_timeout = ${stop_at[$name]}" \
-                     -c "${call[$name]}" 2>&1); then
+    if output=$(psql -d postgres -c "\\set VERBOSITY verbose" -c '\timing on' -c "SET statement_timeout = ${stop_at[$name]}" \
+                     -c "${call[$name]}" 2>"$work/timeout.err"); then
         fail "$name was not stopped by the statement timeout: $output"
     fi
-    ended=$(( $(now_ms) - start ))
-    grep -q "ERROR:  57014: canceling statement due to statement timeout" <<<"$output" || fail "$name: $output"
-    stopped_soon $name "a statement timeout" "${stop_at[$name]}" $ended
+    grep -q "ERROR:  57014: canceling statement due to statement timeout" "$work/timeout.err" ||
+        fail "$name: $(cat "$work/timeout.err")"
+    stopped_soon $name "a statement timeout" "${stop_at[$name]}" "$(statement_ms "$output")" full_statement
 
     start=$(now_ms)
     PGAPPNAME=long_call psql -d postgres -c "${call[$name]}" >"$work/cancelled" 2>&1 &
@@ -288,7 +300,7 @@ for name in encrypt decrypt; do
     if wait "$long_call"; then fail "$name was not cancelled: $(cat "$work/cancelled")"; fi
     ended=$(( $(now_ms) - start ))
     grep -q "canceling statement due to user request" "$work/cancelled" || fail "$name cancelled: $(cat "$work/cancelled")"
-    stopped_soon $name pg_cancel_backend $stopped $ended
+    stopped_soon $name pg_cancel_backend $stopped $ended full
 done
 
 # One session: calls stopped, the memory the backend holds (its resident set,

@@ -216,12 +216,14 @@ grep -q "ERROR:  no conversion from character set UTF-8 to xxxé" <<<"$(iconv -f
 # CP949), made in the server, each call is timed in full, and so is making or
 # reading its value alone. Then a statement timeout, and pg_cancel_backend
 # from another session, stop it a third of the way into its own work, and it
-# must end in less than half the time it had left. The statement timeout's
-# call is timed as the server runs it (psql's \timing, from sending the
-# statement to its end), against the full call timed so too: the timeout
-# counts from the statement's start, and starting psql and connecting,
-# slow on a busy machine, would otherwise count twice, in the time to stop
-# and in the call's own time. The backend goes on: the
+# must end in less than half the time it had left. Two things on a busy
+# machine are not the call's: starting psql and connecting, and making or
+# reading the value, which PostgreSQL does without a check for interrupts.
+# So the statement timeout's call is timed as the server runs it (psql's
+# \timing, from sending the statement to its end), against the full call
+# timed so too, as the timeout counts from the statement's start; and a
+# call cannot stop before its value is read, so the stop counts from then
+# when that is later. The backend goes on: the
 # same session then gives the right answer, and calls stopped one after
 # another leave no memory behind. The value's repeats, 13 bytes long (11 in
 # CP949), put characters across wherever the work may be cut into pieces,
@@ -239,37 +241,43 @@ now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 statement_ms() {  # psql's output with \timing on: its last statement's time, in whole ms
     sed -n 's/^Time: \([0-9]*\)\..*/\1/p' <<<"$1" | tail -n 1
 }
-timed() {  # expected-output statement: runs it and prints the milliseconds it
-           # took in all, starting psql and connecting too, and in the server
-    local start output wall
+# timed NAME WHAT: runs the call NAME, or its value alone (WHAT is call or
+# value), and keeps the slowest of its times in all (starting psql and
+# connecting too) in ${WHAT}_all[NAME], and in the server in
+# ${WHAT}_server[NAME].
+declare -A call value length call_all call_server value_all value_server stop_at
+timed() {
+    local -n statement=$2 in_all=$2_all in_server=$2_server
+    local start output all server
     start=$(now_ms)
-    output=$(psql -d postgres -c '\timing on' -c "$2" 2>"$work/timed.err") || fail "$2: $(cat "$work/timed.err")"
-    wall=$(( $(now_ms) - start ))
-    [ "$(head -n 1 <<<"$output")" = "$1" ] || fail "$2: gave $output, not $1"
-    echo "$wall $(statement_ms "$output")"
+    output=$(psql -d postgres -c '\timing on' -c "${statement[$1]}" 2>"$work/timed.err") ||
+        fail "${statement[$1]}: $(cat "$work/timed.err")"
+    all=$(( $(now_ms) - start ))
+    server=$(statement_ms "$output")
+    [ "$(head -n 1 <<<"$output")" = "${length[$1 $2]}" ] || fail "${statement[$1]}: gave $output, not ${length[$1 $2]}"
+    (( all <= ${in_all[$1]:-0} )) || in_all[$1]=$all
+    (( server <= ${in_server[$1]:-0} )) || in_server[$1]=$server
 }
-declare -A call value_alone full full_statement stop_at
 call[encrypt]="SELECT octet_length(vantok_encrypt($big_plain, 37, 'CP949'))"
-value_alone[encrypt]="SELECT octet_length($big_plain)"
+value[encrypt]="SELECT octet_length($big_plain)"
 call[decrypt]="SELECT octet_length(vantok_decrypt(cipher, 37, 'CP949')) FROM big"
-value_alone[decrypt]="SELECT octet_length(cipher || '') FROM big"
+value[decrypt]="SELECT octet_length(cipher || '') FROM big"
+length=(["encrypt call"]=293333336 ["encrypt value"]=260000000 ["decrypt call"]=260000000 ["decrypt value"]=293333336)
 for name in encrypt decrypt; do
-    read -r full[$name] full_statement[$name] < <(timed "$([ $name = encrypt ] && echo 293333336 || echo 260000000)" "${call[$name]}")
-    read -r _ alone < <(timed "$([ $name = encrypt ] && echo 260000000 || echo 293333336)" "${value_alone[$name]}")
-    stop_at[$name]=$(( alone + (full_statement[$name] - alone) / 3 ))
+    timed $name call
+    timed $name value
+    stop_at[$name]=$(( value_server[$name] + (call_server[$name] - value_server[$name]) / 3 ))
 done
-stopped_soon() {  # name how stopped-at-ms ended-at-ms, and the call's times they
-                  # compare with: full (in all) or full_statement (in the server)
-    # The call is timed in full again, and the slower of the two times
-    # counts: a machine that got busier since the first would otherwise make
-    # the stopped call look slow to stop.
-    local -n reference=$5
-    local again again_statement
-    read -r again again_statement < <(timed "$([ $1 = encrypt ] && echo 293333336 || echo 260000000)" "${call[$1]}")
-    (( again <= full[$1] )) || full[$1]=$again
-    (( again_statement <= full_statement[$1] )) || full_statement[$1]=$again_statement
-    (( $4 < $3 + (reference[$1] - $3) / 2 )) ||
-        fail "$1 stopped by $2 at $3 ms ended at $4 ms; in full it takes ${reference[$1]} ms"
+stopped_soon() {  # name how stopped-at-ms ended-at-ms, and what they count: all or server
+    # The call, and its value alone, are timed again, and the slower of the
+    # two times counts: a machine that got busier since the first would
+    # otherwise make the stopped call look slow to stop.
+    timed $1 call
+    timed $1 value
+    local -n full=call_$5 reading=value_$5
+    local from=$(( $3 > reading[$1] ? $3 : reading[$1] ))
+    (( $4 < from + (full[$1] - from) / 2 )) ||
+        fail "$1 stopped by $2 at $3 ms ended at $4 ms; in full it takes ${full[$1]} ms, its value ${reading[$1]} ms"
 }
 
 for name in encrypt decrypt; do
@@ -279,7 +287,7 @@ for name in encrypt decrypt; do
     fi
     grep -q "ERROR:  57014: canceling statement due to statement timeout" "$work/timeout.err" ||
         fail "$name: $(cat "$work/timeout.err")"
-    stopped_soon $name "a statement timeout" "${stop_at[$name]}" "$(statement_ms "$output")" full_statement
+    stopped_soon $name "a statement timeout" "${stop_at[$name]}" "$(statement_ms "$output")" server
 
     start=$(now_ms)
     PGAPPNAME=long_call psql -d postgres -c "${call[$name]}" >"$work/cancelled" 2>&1 &
@@ -300,7 +308,7 @@ for name in encrypt decrypt; do
     if wait "$long_call"; then fail "$name was not cancelled: $(cat "$work/cancelled")"; fi
     ended=$(( $(now_ms) - start ))
     grep -q "canceling statement due to user request" "$work/cancelled" || fail "$name cancelled: $(cat "$work/cancelled")"
-    stopped_soon $name pg_cancel_backend $stopped $ended full
+    stopped_soon $name pg_cancel_backend $stopped $ended all
 done
 
 # One session: calls stopped, the memory the backend holds (its resident set,

@@ -244,10 +244,11 @@ statement_ms() {  # psql's output with \timing on: its last statement's time, in
 # timed NAME WHAT: runs the call NAME, or its value alone (WHAT is call or
 # value), and keeps the slowest of its times in all (starting psql and
 # connecting too) in ${WHAT}_all[NAME], and in the server in
-# ${WHAT}_server[NAME].
-declare -A call value length call_all call_server value_all value_server stop_at
+# ${WHAT}_server[NAME]; and the fastest in the server in
+# ${WHAT}_fastest[NAME].
+declare -A call value length call_all call_server call_fastest value_all value_server value_fastest
 timed() {
-    local -n statement=$2 in_all=$2_all in_server=$2_server
+    local -n statement=$2 in_all=$2_all in_server=$2_server fastest=$2_fastest
     local start output all server
     start=$(now_ms)
     output=$(psql -d postgres -c '\timing on' -c "${statement[$1]}" 2>"$work/timed.err") ||
@@ -257,6 +258,13 @@ timed() {
     [ "$(head -n 1 <<<"$output")" = "${length[$1 $2]}" ] || fail "${statement[$1]}: gave $output, not ${length[$1 $2]}"
     (( all <= ${in_all[$1]:-0} )) || in_all[$1]=$all
     (( server <= ${in_server[$1]:-0} )) || in_server[$1]=$server
+    (( server >= ${fastest[$1]:-server + 1} )) || fastest[$1]=$server
+}
+# When to stop the call NAME: a third of the way into its own work, as fast
+# as it has run, so that a call timed on a busy moment does not put the
+# stop past the end of a faster one.
+stop_at() {
+    echo $(( value_fastest[$1] + (call_fastest[$1] - value_fastest[$1]) / 3 ))
 }
 call[encrypt]="SELECT octet_length(vantok_encrypt($big_plain, 37, 'CP949'))"
 value[encrypt]="SELECT octet_length($big_plain)"
@@ -266,7 +274,6 @@ length=(["encrypt call"]=293333336 ["encrypt value"]=260000000 ["decrypt call"]=
 for name in encrypt decrypt; do
     timed $name call
     timed $name value
-    stop_at[$name]=$(( value_server[$name] + (call_server[$name] - value_server[$name]) / 3 ))
 done
 stopped_soon() {  # name how stopped-at-ms ended-at-ms, and what they count: all or server
     # The call, and its value alone, are timed again, and the slower of the
@@ -281,13 +288,14 @@ stopped_soon() {  # name how stopped-at-ms ended-at-ms, and what they count: all
 }
 
 for name in encrypt decrypt; do
-    if output=$(psql -d postgres -c "\\set VERBOSITY verbose" -c '\timing on' -c "SET statement_timeout = ${stop_at[$name]}" \
+    stop=$(stop_at $name)
+    if output=$(psql -d postgres -c "\\set VERBOSITY verbose" -c '\timing on' -c "SET statement_timeout = $stop" \
                      -c "${call[$name]}" 2>"$work/timeout.err"); then
         fail "$name was not stopped by the statement timeout: $output"
     fi
     grep -q "ERROR:  57014: canceling statement due to statement timeout" "$work/timeout.err" ||
         fail "$name: $(cat "$work/timeout.err")"
-    stopped_soon $name "a statement timeout" "${stop_at[$name]}" "$(statement_ms "$output")" server
+    stopped_soon $name "a statement timeout" $stop "$(statement_ms "$output")" server
 
     start=$(now_ms)
     PGAPPNAME=long_call psql -d postgres -c "${call[$name]}" >"$work/cancelled" 2>&1 &
@@ -299,7 +307,7 @@ for name in encrypt decrypt; do
         sleep 0.01
     done
     [ -n "$call_pid" ] || fail "$name to cancel did not start: $(cat "$work/cancelled")"
-    wait_ms=$(( start + stop_at[$name] - $(now_ms) ))
+    wait_ms=$(( start + $(stop_at $name) - $(now_ms) ))
     (( wait_ms <= 0 )) || sleep "$(( wait_ms / 1000 )).$(printf %03d $(( wait_ms % 1000 )))"
     [ "$(psql -d postgres -c "SELECT pg_cancel_backend($call_pid)")" = t ] || fail "pg_cancel_backend($call_pid) failed"
     # Timed once the cancel is sent: starting psql to send it may take a
@@ -314,8 +322,8 @@ done
 # One session: calls stopped, the memory the backend holds (its resident set,
 # in kB), six more calls stopped, the memory again, and a normal call.
 rss="SELECT substring(pg_read_file('/proc/self/status') from 'VmRSS:\s*(\d+)')"
-stop_both="SET statement_timeout = ${stop_at[encrypt]}; ${call[encrypt]};
-           SET statement_timeout = ${stop_at[decrypt]}; ${call[decrypt]}; RESET statement_timeout;"
+stop_both="SET statement_timeout = $(stop_at encrypt); ${call[encrypt]};
+           SET statement_timeout = $(stop_at decrypt); ${call[decrypt]}; RESET statement_timeout;"
 session=$(psql -d postgres -v ON_ERROR_STOP=0 2>"$work/session.err" <<SQL
 $stop_both
 $rss;

@@ -274,6 +274,8 @@ def main():
         parser.add_argument(option)
     parser.add_argument("documents", nargs="+")
     args = parser.parse_args()
+    if args.pg_config and not (args.build_dir and args.pg_servers):
+        parser.error("--pg-config needs --build-dir and --pg-servers")
     runner = Runner(args)
     documents = []
     for path in args.documents:

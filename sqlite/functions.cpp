@@ -4,6 +4,7 @@
 #include "functions.hpp"
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <new>
 #include <optional>
@@ -104,8 +105,20 @@ public:
     }
 
     // Hands the result, `size` bytes, to SQLite as a text, or as a BLOB.
+    // A text's length is left to SQLite to count up to its terminator
+    // (a text result holds no zero byte, so that is `size`): only then does
+    // SQLite know that the text is terminated. Given the length, SQLite
+    // 3.40 copies the whole text to add a terminator the first time a
+    // caller reads it as a C string (sqlite3_column_text: the sqlite3 shell,
+    // Python), and a long text would be held twice. A count past what an
+    // int holds is not SQLite's to make: such a length goes as it is, and
+    // SQLite refuses the text as too big.
     void GiveText(sqlite3_context* context, std::size_t size) {
-        sqlite3_result_text64(context, room_, size, Destructor(), SQLITE_UTF8);
+        if (size <= static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+            sqlite3_result_text(context, room_, -1, Destructor());
+        } else {
+            sqlite3_result_text64(context, room_, size, Destructor(), SQLITE_UTF8);
+        }
     }
     void GiveBlob(sqlite3_context* context, std::size_t size) {
         sqlite3_result_blob64(context, room_, size, Destructor());

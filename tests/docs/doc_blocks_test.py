@@ -14,11 +14,17 @@ convention):
             build's library, run, and its exit status must be 0.
   sql       input to the sqlite3 shell, which stops at the first error (and
             prints it).
+  sql postgresql
+            input to psql, connected as the superuser postgres to a
+            PostgreSQL server of the test's own (tests/postgresql/
+            test_servers.sh, started at the first such block), which stops
+            at the first error (and prints it); the spaces psql ends its
+            table headers with are not compared.
   python    a script, or doctest examples (`>>> `), run in the Python
             package's virtual environment.
   text output
-            the exact standard output of the c, cpp, sql or python block
-            just before it; a program block without one must print nothing.
+            the exact output of the c, cpp, sql or python block just before
+            it; a program block without one must print nothing.
   no-run    (after the language) a block that is not run: one that needs
             root, a desktop, a server or hours. `install:COMPONENT` blocks
             are the README's install routes, which scripts/install-routes.sh
@@ -26,15 +32,20 @@ convention):
 
 The SQLite extension is loaded from the build wherever a block names one of
 its installed paths. Any other block fails the test: it must be run or
-marked.
+marked. Without --pg-config (a build without the PostgreSQL extension),
+the postgresql blocks are left out, and once every other block has passed
+the test says so and exits with 77, which ctest counts as skipped.
 
   doc_blocks_test.py --tools DIR --include DIR --cc CC --cxx CXX
-                     --sqlite-extension PATH --python PYTHON DOCUMENT|FOLDER...
+                     --sqlite-extension PATH --python PYTHON
+                     [--pg-config PG_CONFIG --build-dir DIR --pg-servers test_servers.sh]
+                     DOCUMENT|FOLDER...
 """
 import argparse
 import os
 import re
 import shlex
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -43,6 +54,19 @@ FENCE = re.compile(r"^(\s*)(```+)(.*)$")
 INSTALLED_EXTENSION = re.compile(r"/usr(?:/local)?/lib(?:/[\w-]+)?/sqlite3/vantok\b")
 TIMEOUT = 120
 PROGRAMS = ("c", "cpp", "sql", "python")
+SKIPPED = 77
+# Starts a server with test_servers.sh, says so on a line of its own, and
+# stops it once its standard input closes: when the test ends, however it
+# ends. A server that does not start ends it with the server's own error.
+SERVER_SCRIPT = """set -euo pipefail
+fail() { echo "$*" >&2; exit 1; }
+source "$1"
+trap stop_servers EXIT
+stage_postgresql
+start_server docs
+echo started
+read -r _ || true
+"""
 
 
 class Block:
@@ -60,6 +84,9 @@ class Block:
 
     def is_output(self):
         return self.language == "text" and "output" in self.flags
+
+    def is_postgresql(self):
+        return self.language == "sql" and "postgresql" in self.flags
 
 
 def blocks_of(path):
@@ -83,6 +110,27 @@ def blocks_of(path):
     return blocks
 
 
+class PostgresqlServer:
+    """A PostgreSQL server of the test's own, running the build's extension."""
+
+    def __init__(self, args, env):
+        self.work = tempfile.mkdtemp(prefix="doc-blocks-postgresql-")
+        server_env = dict(env, pg_config=args.pg_config, build_dir=os.path.abspath(args.build_dir), work=self.work)
+        self.process = subprocess.Popen(["bash", "-c", SERVER_SCRIPT, "bash", os.path.abspath(args.pg_servers)],
+                                        env=server_env, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        if self.process.stdout.readline() != b"started\n":
+            self.process.wait()
+            shutil.rmtree(self.work)
+            raise SystemExit("FAIL: the PostgreSQL server for the documentation's blocks did not start "
+                             f"(exit status {self.process.returncode}); its error is above")
+        self.socket = os.path.join(self.work, "docs")
+
+    def stop(self):
+        self.process.stdin.close()
+        self.process.wait()
+        shutil.rmtree(self.work)
+
+
 class Runner:
     def __init__(self, args):
         for name in ("tools", "include", "python"):
@@ -94,6 +142,8 @@ class Runner:
                         PATH=tools + os.pathsep + os.environ.get("PATH", ""),
                         LD_LIBRARY_PATH=tools)
         self.failures = []
+        self.postgresql = None  # the server, started at the first postgresql block
+        self.postgresql_left_out = []
 
     def fail(self, block, message):
         self.failures.append(f"{block.where()}: {message}")
@@ -156,6 +206,21 @@ class Runner:
         # An error is part of what the shell prints, and ends the input there.
         self.finish(block, "sqlite3", result, output, status_shown=True)
 
+    def psql(self, block, folder, output):
+        if not self.args.pg_config:
+            self.postgresql_left_out.append(block.where())
+            return
+        if self.postgresql is None:
+            self.postgresql = PostgresqlServer(self.args, self.env)
+        result = self.run(["psql", "-X", "-v", "ON_ERROR_STOP=1", "-h", self.postgresql.socket,
+                           "-U", "postgres", "-d", "postgres"], folder, input=block.text.encode())
+        # As in the sqlite3 shell: an error is part of what psql prints, and
+        # ends the input there. psql pads a table's header to its columns'
+        # width, with spaces at the end of the line that the document does
+        # not keep: they are not compared.
+        result.stdout = re.sub(rb" +\n", b"\n", result.stdout)
+        self.finish(block, "psql", result, output, status_shown=True)
+
     def python(self, block, folder, output):
         if ">>> " in block.text:
             runner = ("import doctest, sys\n"
@@ -184,6 +249,8 @@ class Runner:
                         self.transcript(block, folder)
                     elif block.language in ("c", "cpp"):
                         self.program(block, folder, output)
+                    elif block.is_postgresql():
+                        self.psql(block, folder, output)
                     elif block.language == "sql":
                         self.sql(block, folder, output)
                     elif block.language == "python":
@@ -203,8 +270,12 @@ def main():
     parser = argparse.ArgumentParser()
     for option in ("--tools", "--include", "--cc", "--cxx", "--sqlite-extension", "--python"):
         parser.add_argument(option, required=True)
+    for option in ("--pg-config", "--build-dir", "--pg-servers"):
+        parser.add_argument(option)
     parser.add_argument("documents", nargs="+")
     args = parser.parse_args()
+    if args.pg_config and not (args.build_dir and args.pg_servers):
+        parser.error("--pg-config needs --build-dir and --pg-servers")
     runner = Runner(args)
     documents = []
     for path in args.documents:
@@ -212,11 +283,20 @@ def main():
             documents += sorted(os.path.join(path, name) for name in os.listdir(path) if name.endswith(".md"))
         else:
             documents.append(path)
-    for path in documents:
-        print(f"{path}: {runner.document(path)} blocks")
+    try:
+        for path in documents:
+            print(f"{path}: {runner.document(path)} blocks")
+    finally:
+        if runner.postgresql:
+            runner.postgresql.stop()
     for failure in runner.failures:
         print(f"FAIL {failure}", file=sys.stderr)
-    sys.exit(1 if runner.failures else 0)
+    if runner.failures:
+        sys.exit(1)
+    if runner.postgresql_left_out:
+        print("PostgreSQL blocks not run, as the build has no PostgreSQL extension: "
+              + ", ".join(runner.postgresql_left_out), file=sys.stderr)
+        sys.exit(SKIPPED)
 
 
 if __name__ == "__main__":

@@ -216,7 +216,14 @@ grep -q "ERROR:  no conversion from character set UTF-8 to xxxé" <<<"$(iconv -f
 # CP949), made in the server, each call is timed in full, and so is making or
 # reading its value alone. Then a statement timeout, and pg_cancel_backend
 # from another session, stop it a third of the way into its own work, and it
-# must end in less than half the time it had left. The backend goes on: the
+# must end in less than half the time it had left. Two things on a busy
+# machine are not the call's: starting psql and connecting, and making or
+# reading the value, which PostgreSQL does without a check for interrupts.
+# So the statement timeout's call is timed as the server runs it (psql's
+# \timing, from sending the statement to its end), against the full call
+# timed so too, as the timeout counts from the statement's start; and a
+# call cannot stop before its value is read, so the stop counts from then
+# when that is later. The backend goes on: the
 # same session then gives the right answer, and calls stopped one after
 # another leave no memory behind. The value's repeats, 13 bytes long (11 in
 # CP949), put characters across wherever the work may be cut into pieces,
@@ -231,43 +238,64 @@ joined="SELECT vantok_decrypt(vantok_encrypt(decode(concat('61', repeat('e0c8', 
                = concat('a', repeat(chr(64303), 2000000))"
 [ "$(psql -d postgres -c "$joined")" = t ] || fail "alef and qamats in a long text were not joined"
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
-timed() {  # expected-output statement: runs it and prints the milliseconds it took
-    local start output
-    start=$(now_ms)
-    output=$(psql -d postgres -c "$2" 2>&1) || fail "$2: $output"
-    [ "$output" = "$1" ] || fail "$2: gave $output, not $1"
-    echo $(( $(now_ms) - start ))
+statement_ms() {  # psql's output with \timing on: its last statement's time, in whole ms
+    sed -n 's/^Time: \([0-9]*\)\..*/\1/p' <<<"$1" | tail -n 1
 }
-declare -A call value_alone full stop_at
+# timed NAME WHAT: runs the call NAME, or its value alone (WHAT is call or
+# value), and keeps the slowest of its times in all (starting psql and
+# connecting too) in ${WHAT}_all[NAME], and in the server in
+# ${WHAT}_server[NAME]; and the fastest in the server in
+# ${WHAT}_fastest[NAME].
+declare -A call value length call_all call_server call_fastest value_all value_server value_fastest
+timed() {
+    local -n statement=$2 in_all=$2_all in_server=$2_server fastest=$2_fastest
+    local start output all server
+    start=$(now_ms)
+    output=$(psql -d postgres -c '\timing on' -c "${statement[$1]}" 2>"$work/timed.err") ||
+        fail "${statement[$1]}: $(cat "$work/timed.err")"
+    all=$(( $(now_ms) - start ))
+    server=$(statement_ms "$output")
+    [ "$(head -n 1 <<<"$output")" = "${length[$1 $2]}" ] || fail "${statement[$1]}: gave $output, not ${length[$1 $2]}"
+    (( all <= ${in_all[$1]:-0} )) || in_all[$1]=$all
+    (( server <= ${in_server[$1]:-0} )) || in_server[$1]=$server
+    (( server >= ${fastest[$1]:-server + 1} )) || fastest[$1]=$server
+}
+# When to stop the call NAME: a third of the way into its own work, as fast
+# as it has run, so that a call timed on a busy moment does not put the
+# stop past the end of a faster one.
+stop_at() {
+    echo $(( value_fastest[$1] + (call_fastest[$1] - value_fastest[$1]) / 3 ))
+}
 call[encrypt]="SELECT octet_length(vantok_encrypt($big_plain, 37, 'CP949'))"
-value_alone[encrypt]="SELECT octet_length($big_plain)"
+value[encrypt]="SELECT octet_length($big_plain)"
 call[decrypt]="SELECT octet_length(vantok_decrypt(cipher, 37, 'CP949')) FROM big"
-value_alone[decrypt]="SELECT octet_length(cipher || '') FROM big"
+value[decrypt]="SELECT octet_length(cipher || '') FROM big"
+length=(["encrypt call"]=293333336 ["encrypt value"]=260000000 ["decrypt call"]=260000000 ["decrypt value"]=293333336)
 for name in encrypt decrypt; do
-    full[$name]=$(timed "$([ $name = encrypt ] && echo 293333336 || echo 260000000)" "${call[$name]}")
-    alone=$(timed "$([ $name = encrypt ] && echo 260000000 || echo 293333336)" "${value_alone[$name]}")
-    stop_at[$name]=$(( alone + (full[$name] - alone) / 3 ))
+    timed $name call
+    timed $name value
 done
-stopped_soon() {  # name how stopped-at-ms ended-at-ms
-    # The call is timed in full again, and the slower of the two times
-    # counts: a machine that got busier since the first would otherwise make
-    # the stopped call look slow to stop.
-    local again
-    again=$(timed "$([ $1 = encrypt ] && echo 293333336 || echo 260000000)" "${call[$1]}")
-    (( again <= full[$1] )) || full[$1]=$again
-    (( $4 < $3 + (full[$1] - $3) / 2 )) ||
-        fail "$1 stopped by $2 at $3 ms ended at $4 ms; in full it takes ${full[$1]} ms"
+stopped_soon() {  # name how stopped-at-ms ended-at-ms, and what they count: all or server
+    # The call, and its value alone, are timed again, and the slower of the
+    # two times counts: a machine that got busier since the first would
+    # otherwise make the stopped call look slow to stop.
+    timed $1 call
+    timed $1 value
+    local -n full=call_$5 reading=value_$5
+    local from=$(( $3 > reading[$1] ? $3 : reading[$1] ))
+    (( $4 < from + (full[$1] - from) / 2 )) ||
+        fail "$1 stopped by $2 at $3 ms ended at $4 ms; in full it takes ${full[$1]} ms, its value ${reading[$1]} ms"
 }
 
 for name in encrypt decrypt; do
-    start=$(now_ms)
-    if output=$(psql -d postgres -c "\\set VERBOSITY verbose" -c "SET statement_timeout = ${stop_at[$name]}" \
-                     -c "${call[$name]}" 2>&1); then
+    stop=$(stop_at $name)
+    if output=$(psql -d postgres -c "\\set VERBOSITY verbose" -c '\timing on' -c "SET statement_timeout = $stop" \
+                     -c "${call[$name]}" 2>"$work/timeout.err"); then
         fail "$name was not stopped by the statement timeout: $output"
     fi
-    ended=$(( $(now_ms) - start ))
-    grep -q "ERROR:  57014: canceling statement due to statement timeout" <<<"$output" || fail "$name: $output"
-    stopped_soon $name "a statement timeout" "${stop_at[$name]}" $ended
+    grep -q "ERROR:  57014: canceling statement due to statement timeout" "$work/timeout.err" ||
+        fail "$name: $(cat "$work/timeout.err")"
+    stopped_soon $name "a statement timeout" $stop "$(statement_ms "$output")" server
 
     start=$(now_ms)
     PGAPPNAME=long_call psql -d postgres -c "${call[$name]}" >"$work/cancelled" 2>&1 &
@@ -279,7 +307,7 @@ for name in encrypt decrypt; do
         sleep 0.01
     done
     [ -n "$call_pid" ] || fail "$name to cancel did not start: $(cat "$work/cancelled")"
-    wait_ms=$(( start + stop_at[$name] - $(now_ms) ))
+    wait_ms=$(( start + $(stop_at $name) - $(now_ms) ))
     (( wait_ms <= 0 )) || sleep "$(( wait_ms / 1000 )).$(printf %03d $(( wait_ms % 1000 )))"
     [ "$(psql -d postgres -c "SELECT pg_cancel_backend($call_pid)")" = t ] || fail "pg_cancel_backend($call_pid) failed"
     # Timed once the cancel is sent: starting psql to send it may take a
@@ -288,14 +316,14 @@ for name in encrypt decrypt; do
     if wait "$long_call"; then fail "$name was not cancelled: $(cat "$work/cancelled")"; fi
     ended=$(( $(now_ms) - start ))
     grep -q "canceling statement due to user request" "$work/cancelled" || fail "$name cancelled: $(cat "$work/cancelled")"
-    stopped_soon $name pg_cancel_backend $stopped $ended
+    stopped_soon $name pg_cancel_backend $stopped $ended all
 done
 
 # One session: calls stopped, the memory the backend holds (its resident set,
 # in kB), six more calls stopped, the memory again, and a normal call.
 rss="SELECT substring(pg_read_file('/proc/self/status') from 'VmRSS:\s*(\d+)')"
-stop_both="SET statement_timeout = ${stop_at[encrypt]}; ${call[encrypt]};
-           SET statement_timeout = ${stop_at[decrypt]}; ${call[decrypt]}; RESET statement_timeout;"
+stop_both="SET statement_timeout = $(stop_at encrypt); ${call[encrypt]};
+           SET statement_timeout = $(stop_at decrypt); ${call[decrypt]}; RESET statement_timeout;"
 session=$(psql -d postgres -v ON_ERROR_STOP=0 2>"$work/session.err" <<SQL
 $stop_both
 $rss;

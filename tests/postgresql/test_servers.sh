@@ -10,7 +10,8 @@
 # socket in a folder of its own, with no TCP port. A server that does not
 # start fails the test at once, with its log.
 #
-# Sourced by a test that has set pg_config, build_dir and work (an empty
+# Sourced by a test (the PostgreSQL tests, and the documentation's for its
+# psql blocks) that has set pg_config, build_dir and work (an empty
 # folder of its own) and defined fail; the test calls stop_servers when it
 # ends, however it ends.
 

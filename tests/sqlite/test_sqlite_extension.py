@@ -43,6 +43,8 @@ DETERMINISTIC, INNOCUOUS = 0x800, 0x200000
 # The SQLite library the sqlite3 module runs on, for the memory it counts.
 sqlite_library = ctypes.CDLL("libsqlite3.so.0")
 sqlite_library.sqlite3_memory_used.restype = ctypes.c_int64
+sqlite_library.sqlite3_memory_highwater.restype = ctypes.c_int64
+sqlite_library.sqlite3_memory_highwater.argtypes = (ctypes.c_int,)
 
 
 def connect():
@@ -218,6 +220,31 @@ class SqliteExtension(unittest.TestCase):
                 for _ in range(10):
                     call(sql, argument)
                 self.assertEqual(sqlite_library.sqlite3_memory_used(), before)
+
+    def test_a_long_text_result_is_held_once(self):
+        # SQLite's peak memory over a call on a table's value and the reading
+        # of its result as the sqlite3 module reads it (sqlite3_column_text,
+        # a C string): the value read from the table and the result, and
+        # little else. A copy of the result on the way, made to add its
+        # terminator, would add the result's size again.
+        text = "Hello, world. " * 500000
+        cipher = vantok.encrypt(text.encode(), 37).decode()
+        self.con.execute("CREATE TABLE long(text TEXT, cipher TEXT)")
+        self.con.execute("INSERT INTO long VALUES (?, ?)", (text, cipher))
+        calls = [("SELECT vantok_encrypt(text, 37) FROM long", text, cipher),
+                 ("SELECT vantok_encrypt(text, 37, 'CP949') FROM long", text, cipher),
+                 ("SELECT vantok_decrypt(cipher, 37) FROM long", cipher, text),
+                 ("SELECT vantok_decrypt(cipher, 37, 'CP949') FROM long", cipher, text)]
+        slack = 1 << 20
+        for sql, argument, result in calls:
+            with self.subTest(sql=sql):
+                before = sqlite_library.sqlite3_memory_used()
+                sqlite_library.sqlite3_memory_highwater(1)
+                self.assertTrue(self.con.execute(sql).fetchone()[0] == result, "the result differs")
+                rise = sqlite_library.sqlite3_memory_highwater(0) - before
+                self.assertLess(rise, len(argument) + len(result) + slack,
+                                f"SQLite's memory rose by {rise} bytes for a value of {len(argument)} "
+                                f"and a result of {len(result)}")
 
     def test_a_charset_must_encode_ascii_as_its_own_bytes(self):
         # Else a zero byte or line break could hide in a converted text: in

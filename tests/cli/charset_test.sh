@@ -52,4 +52,55 @@ CP1252 café €5
 ISO-8859-1 café
 CASES
 
+# The default charset gives the window's cipher text for Korean (its code
+# page 949 bytes C7 D1 B1 B9 BE EE); raw enciphers the UTF-8 bytes instead.
+check "charset default" test "$("$vantok" encrypt -k 37 -t 한국어)" = "x8RrtR5j"
+check "decrypt to the locale" test "$("$vantok" decrypt -k 37 -t x8RrtR5j)" = "한국어"
+raw=$("$vantok" encrypt -k 37 --charset raw -t 한국어)
+check "charset raw differs" test "$raw" != "x8RrtR5j"
+check "charset raw round trip" test "$("$vantok" decrypt -k 37 --charset raw -t "$raw")" = "한국어"
+# Character sets other than the locale's go through iconv: the cipher text
+# is that of iconv's own conversion of the text, and decrypting converts back.
+while IFS='|' read -r charset text; do
+    converted=$(printf '%s' "$text" | iconv -f UTF-8 -t "$charset")
+    cipher=$("$vantok" encrypt -k 37 --charset "$charset" -t "$text")
+    check "--charset $charset: enciphers iconv's conversion" \
+        test "$cipher" = "$("$vantok" encrypt -k 37 --charset raw -t "$converted")"
+    check "--charset $charset: not the UTF-8 bytes" \
+        test "$cipher" != "$("$vantok" encrypt -k 37 --charset raw -t "$text")"
+    check "--charset $charset: decrypts to the text" test "$("$vantok" decrypt -k 37 --charset "$charset" -t "$cipher")" = "$text"
+done <<'CASES'
+EUC-KR|한국어 텍스트
+CP1252|Café “naïve” – 5 €
+CASES
+
+# Character sets that cannot carry a text whole are refused before any input
+# is read: those that encode text with zero bytes, which end a text for the
+# library, and iconv's suffixes, which drop or replace characters.
+suffix="refused: suffixes such as //IGNORE and //TRANSLIT would drop or replace characters; give the character set's name alone"
+while read -r command charset reason; do
+    "$vantok" "$command" -k 37 --charset "$charset" -t hello -t 한국어 </dev/null >"$work/out" 2>"$work/errors"
+    check "$command --charset $charset exits 2" test $? = 2
+    check "$command --charset $charset says why" \
+        test "$(head -n 1 "$work/errors")" = "vantok: character set '$charset' ${!reason}"
+    check "$command --charset $charset writes nothing" test ! -s "$work/out"
+done <<'CASES'
+encrypt UTF-16 zero_bytes
+encrypt UTF-16BE zero_bytes
+encrypt UTF-32 zero_bytes
+encrypt UCS-2 zero_bytes
+decrypt UTF-32 zero_bytes
+encrypt CP949//IGNORE suffix
+encrypt CP949//TRANSLIT suffix
+decrypt UTF-8//IGNORE suffix
+CASES
+# An empty name would be iconv's name for the locale's set: refused too.
+"$vantok" encrypt -k 37 --charset "" -t hello >"$work/out" 2>"$work/errors"
+check "--charset '' exits 2" test $? = 2
+check "--charset '' says why" test "$(head -n 1 "$work/errors")" = "vantok: the character set's name is empty"
+# So would a name without letters or digits, which iconv strips to nothing.
+"$vantok" encrypt -k 37 --charset " " -t hello >"$work/out" 2>"$work/errors"
+check "--charset ' ' exits 2" test $? = 2
+check "--charset ' ' says why" grep -q "iconv reads a name without letters or digits" "$work/errors"
+
 report

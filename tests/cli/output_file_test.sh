@@ -4,6 +4,8 @@
 #   output_file_test.sh PREFIX NO_UNNAMED_FILES_MODULE PART
 # PART is one of:
 #   files        descriptors, failed records, links to nothing, modes
+#   replacing    FILE replaced once the run is complete, its mode and owner
+#                kept; links, FIFOs, - and folders as FILE
 #   signals      a run ended by a signal leaves FILE and no temporary file
 #   other-users  other users' links and files (needs root)
 #   attributes   ACLs and extended attributes kept or given (needs acl, attr)
@@ -213,6 +215,63 @@ CASES
 --strict, \$TMPDIR too small|$work/spool|$work/spool
 --strict, no \$TMPDIR, /tmp too small||/tmp
 CASES
+}
+
+replacing() {
+    local dir=$work/replacing
+    mkdir "$dir"
+    printf 'Hello, world\n' >"$dir/a"
+    # --output replaces the file only once the run is complete.
+    echo "old contents" >"$dir/target"
+    chmod 640 "$dir/target"
+    "$vantok" encrypt -k 37 -o "$dir/target" "$dir/a"
+    check "--output: written" test "$(cat "$dir/target")" = "SLbnft5SUxrFrg9/"
+    check "--output: the file's mode is kept" test "$(stat -c %a "$dir/target")" = 640
+    if [ "$(id -u)" = 0 ]; then  # only root may give a file to another user
+        chown 65534:65534 "$dir/target"
+        "$vantok" encrypt -k 37 -o "$dir/target" "$dir/a"
+        check "--output: the file's owner and group are kept" test "$(stat -c %u:%g "$dir/target")" = 65534:65534
+    fi
+    while IFS='|' read -r name arguments; do
+        echo "old contents" >"$dir/target"
+        bash -c "exec '$vantok' $arguments -o '$dir/target'" </dev/null >"$dir/out" 2>"$dir/errors"
+        check "--output after $name: exit 1" test $? = 1
+        check "--output after $name: the file is left as it was" test "$(cat "$dir/target")" = "old contents"
+        check "--output after $name: says so" grep -qx "vantok: $dir/target is left as it was" "$dir/errors"
+        check "--output after $name: no temporary file" test -z "$(ls "$dir" | grep 'target.vantok-')"
+    done <<CASES
+a missing input|encrypt -k 1 '$dir/a' '$dir/missing'
+an unreadable input|encrypt -k 1 /tmp
+a failure under --strict|decrypt -k 1 --strict -t abcde -t UQ==
+CASES
+
+    # --output to what is not a plain file: a symbolic link's target is
+    # replaced and the link kept; a FIFO (or a device, such as /dev/null) is
+    # written to, never replaced by a file; a folder is refused before reading.
+    echo "old contents" >"$dir/linked"
+    ln -s linked "$dir/link"
+    "$vantok" encrypt -k 37 -o "$dir/link" "$dir/a"
+    check "--output to a link: still a link" test -L "$dir/link"
+    check "--output to a link: its target is replaced" test "$(cat "$dir/linked")" = "SLbnft5SUxrFrg9/"
+    mkfifo "$dir/fifo"
+    timeout 10 cat "$dir/fifo" >"$dir/from-fifo" &
+    fifo_reader=$!
+    timeout 10 "$vantok" encrypt -k 37 -o "$dir/fifo" "$dir/a"
+    check "--output to a FIFO: exit 0" test $? = 0
+    wait "$fifo_reader"
+    check "--output to a FIFO: still a FIFO" test -p "$dir/fifo"
+    check "--output to a FIFO: written through it" test "$(cat "$dir/from-fifo")" = "SLbnft5SUxrFrg9/"
+    check "--output -: standard output" test "$(cd "$dir" && "$vantok" encrypt -k 37 -o - a)" = "SLbnft5SUxrFrg9/"
+    check "--output -: no file named -" test ! -e "$dir/-"
+    mkdir "$dir/folder"
+    "$vantok" encrypt -k 37 -o "$dir/folder" <&- 2>"$dir/errors"
+    check "--output to a folder: exit 2" test $? = 2
+    check "--output to a folder: says so, before reading" test "$(cat "$dir/errors")" = \
+        "vantok: cannot write to $(realpath "$dir/folder"): Is a directory"
+    # An empty name is no file to write to.
+    "$vantok" encrypt -k 1 -o '' -t x </dev/null >"$dir/out" 2>"$dir/errors"
+    check "--output '': exit 2" test $? = 2
+    check "--output '': says why" test "$(head -n 1 "$dir/errors")" = "vantok: an empty output file name"
 }
 
 # Waits until process $1 has its output file open in the work folder (not
@@ -447,6 +506,7 @@ CASES
 
 case $part in
     files) files ;;
+    replacing) replacing ;;
     signals) signals ;;
     other-users) other_users ;;
     attributes) attributes ;;

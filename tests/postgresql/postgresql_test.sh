@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The PostgreSQL extension in a real PostgreSQL server of the test's own
-# (test_servers.sh), stopped when the test ends, however it ends.
+# (test_servers.sh), stopped when the test ends, however it ends: whole
+# tables, parallel plans, cancels and memory. Each function's own cases
+# are pg_regress's (regress_test.sh).
 #   postgresql_test.sh PG_CONFIG BUILD_DIR VANTOK
 set -euo pipefail
 pg_config=$1
@@ -36,27 +38,6 @@ as_owner=$(psql_as shopkeeper -d shop -c "SELECT rolsuper FROM pg_roles WHERE ro
                -c "SELECT extowner::regrole FROM pg_extension WHERE extname = 'vantok'" \
                -c "SELECT vantok_encrypt('한국어', 37, 'CP949') || ' ' || vantok_decrypt('x8RrtR5j', 37, 'CP949')")
 [ "$as_owner" = $'f\nshopkeeper\nx8RrtR5j 한국어' ] || fail "as the database owner: $as_owner"
-
-# Every form is IMMUTABLE STRICT PARALLEL SAFE.
-markings=$(psql -d postgres -c "SELECT DISTINCT provolatile::text || proisstrict::text || proparallel::text || count(*) OVER ()
-                                FROM pg_proc WHERE proname IN ('vantok_encrypt', 'vantok_decrypt')")
-[ "$markings" = "itrues8" ] || fail "markings of the eight functions: $markings"
-
-# Every form costs the planner 100 operators, in a new installation and in
-# one of version 1.0 updated in place; version 1.0 left them at 1. The
-# update also brings version 1.2's two forms with the key step's constants.
-costs() {  # database: the functions' distinct costs and their count
-    psql -d "$1" -c "SELECT string_agg(DISTINCT procost::text, ',') || ' ' || count(*) FROM pg_proc
-                     WHERE proname IN ('vantok_encrypt', 'vantok_decrypt')"
-}
-[ "$(costs postgres)" = "100 8" ] || fail "costs of a new installation: $(costs postgres)"
-psql -d postgres -c "CREATE DATABASE updated"
-psql -d updated -c "CREATE EXTENSION vantok VERSION '1.0'"
-[ "$(costs updated)" = "1 6" ] || fail "costs of version 1.0: $(costs updated)"
-psql -d updated -c "ALTER EXTENSION vantok UPDATE"
-version=$(psql -d updated -c "SELECT extversion FROM pg_extension WHERE extname = 'vantok'")
-[ "$version" = 1.2 ] || fail "ALTER EXTENSION vantok UPDATE gave version $version"
-[ "$(costs updated)" = "100 8" ] || fail "costs after the update from 1.0: $(costs updated)"
 
 # At default settings (two workers a Gather), the planner deciphers a
 # million rows in parallel workers. Only the plan is asked for, so the
@@ -114,35 +95,6 @@ if output=$(psql -d postgres -c "$parallel_settings SELECT count(*) FROM checked
 fi
 grep -q "Base64: Incorrect string format" <<<"$output" || fail "a worker's error was lost: $output"
 
-# A database in another encoding: texts are its own, converted when a
-# charset is named, and deciphered texts must be valid in it.
-psql -d postgres -c "CREATE DATABASE euckr ENCODING 'EUC_KR' LC_COLLATE 'C' LC_CTYPE 'C' TEMPLATE template0"
-psql -d euckr -c "CREATE EXTENSION vantok"
-in_euckr=$(psql -d euckr -c "SELECT vantok_encrypt('한국어', 37), vantok_encrypt('한국어', 37, 'CP949'),
-                                    vantok_encrypt('한국어', 37, 'UTF-8'), vantok_decrypt('x8RrtR5j', 37),
-                                    vantok_decrypt('x8RrtR5j', 37, 'CP949')")
-[ "$in_euckr" = "x8RrtR5j|x8RrtR5j|7ZqjgowLfWMS|한국어|한국어" ] || fail "in an EUC_KR database: $in_euckr"
-# A character that does not convert is quoted in the database's encoding,
-# as the client then reads it in its own.
-output=$(psql -d euckr -c "SELECT vantok_encrypt('a한', 37, 'ISO-8859-1')" 2>&1) &&
-    fail "a character ISO-8859-1 lacks was enciphered: $output"
-grep -qF 'ERROR:  character "한" (bytes ED 95 9C) at byte 2 cannot be converted from UTF-8 to ISO-8859-1' <<<"$output" ||
-    fail "in an EUC_KR database, the character is not quoted in the client's encoding: $output"
-
-# Charsets that keep ASCII as it is give the tool's cipher texts, and their
-# texts back.
-accepted=$(psql -d postgres -c "SELECT string_agg(vantok_encrypt(t, 9, cs) || ' ' || vantok_decrypt(vantok_encrypt(t, 9, cs), 9, cs), ' ' ORDER BY cs)
-                                FROM (VALUES ('CP1252', 'café €5'), ('EUC-KR', '한국어'), ('ISO-8859-1', 'café')) AS v(cs, t)")
-expected=$(for row in "CP1252|café €5" "EUC-KR|한국어" "ISO-8859-1|café"; do
-               printf '%s %s ' "$("$vantok" encrypt -k 9 --charset "${row%%|*}" -t "${row#*|}")" "${row#*|}"
-           done)
-[ "$accepted" = "${expected% }" ] || fail "charsets that keep ASCII gave $accepted, not ${expected% }"
-
-# A charset that changes from row to row is followed.
-per_row=$(psql -d postgres -c "SELECT string_agg(vantok_encrypt('한국어', 37, cs), ' ' ORDER BY n)
-                               FROM (VALUES (1, 'CP949'), (2, 'UTF-8'), (3, 'UTF-8'), (4, 'CP949')) AS v(n, cs)")
-[ "$per_row" = "x8RrtR5j 7ZqjgowLfWMS 7ZqjgowLfWMS x8RrtR5j" ] || fail "charsets per row gave $per_row"
-
 # Both readings of the key step's constants, the fourth argument beside the
 # charset: the known answers of the cipher written out again apart from the
 # library, in both directions. The table's texts are UTF-8 or CP949.
@@ -164,48 +116,6 @@ known=$(psql -d postgres -c "CREATE TABLE known(constants text, key integer, cha
                        || ' of ' || count(*) FROM known" <"$work/known")
 [ "$known" = "0 of $(wc -l <"$work/known")" ] || fail "known answers of both readings that differ: $known"
 
-# NULL in gives NULL out; bytes in give bytes out.
-nulls=$(psql -d postgres -c "SELECT vantok_encrypt(NULL, 37) IS NULL, vantok_decrypt('x8RrtR5j', NULL) IS NULL,
-                                    vantok_decrypt('x8RrtR5j', 37, NULL) IS NULL,
-                                    vantok_encrypt('a', 37, 'CP949', NULL) IS NULL")
-[ "$nulls" = "t|t|t|t" ] || fail "NULL arguments gave $nulls"
-bytes=$(psql -d postgres -c "SELECT vantok_decrypt('x8RrtR5j'::bytea, 37), vantok_encrypt('\\xc7d1b1b9beee'::bytea, 37),
-                                    vantok_decrypt(convert_to('AAAA', 'SQL_ASCII'), 0)")
-[ "$bytes" = '\xc7d1b1b9beee|x8RrtR5j|\x00080c' ] || fail "bytea forms gave $bytes"
-
-# Each failing call is an error with its message and SQLSTATE.
-failures=0
-while IFS='|' read -r sql state message; do
-    if output=$(psql -d postgres -v VERBOSITY=verbose -c "\\set VERBOSITY verbose" -c "$sql" 2>&1); then
-        echo "FAIL: $sql succeeded: $output" >&2
-        failures=1
-    elif [[ $output != *"ERROR:  $state: $message"* ]]; then
-        echo "FAIL: $sql: expected '$state: $message', got: $output" >&2
-        failures=1
-    fi
-done <<'CASES'
-SELECT vantok_decrypt('x8RrtR5', 37)|22P02|Base64: Incorrect string format
-SELECT vantok_decrypt('x8RrtR5', 37, 'CP949')|22P02|Base64: Incorrect string format
-SELECT vantok_decrypt('x8RrtR5j', 38, 'CP949')|22P05|the result's incomplete character bytes 9B at byte 6 cannot be converted from CP949 to UTF-8 (wrong key?)
-SELECT vantok_decrypt('x8RrtR5j', 37)|22021|the result is not valid UTF8 (wrong key?)
-SELECT vantok_decrypt('AAAA', 0)|22021|the result holds a zero byte, so it would be cut short (wrong key?)
-SELECT vantok_encrypt('\x610062'::bytea, 37)|22021|the value holds a zero byte, and a text ends at its first zero byte
-SELECT vantok_encrypt('😀', 37, 'CP949')|22P05|character "😀" (bytes F0 9F 98 80) at byte 1 cannot be converted from UTF-8 to CP949
-SELECT vantok_encrypt(concat(repeat('a', 5000000), '😀'), 37, 'CP949')|22P05|character "😀" (bytes F0 9F 98 80) at byte 5000001 cannot be converted from UTF-8 to CP949
-SELECT vantok_decrypt(vantok_encrypt(decode(concat(repeat('61', 5000000), 'b0'), 'hex'), 37), 37, 'CP949')|22P05|the result's incomplete character bytes B0 at byte 5000001 cannot be converted from CP949 to UTF-8 (wrong key?)
-SELECT vantok_encrypt(decode(concat(repeat('61', 5000000), '00'), 'hex'), 37)|22021|the value holds a zero byte, and a text ends at its first zero byte
-SELECT vantok_encrypt('a', 37, 'NO-SUCH-SET')|22023|no conversion from character set
-SELECT vantok_encrypt('a', 37, 'CP949//IGNORE')|22023|character set 'CP949//IGNORE' refused
-SELECT vantok_encrypt('a', 37, 'UTF-16')|22023|character set 'UTF-16' refused
-SELECT vantok_encrypt('a', 37, 'IBM037')|22023|character set 'IBM037' refused: it does not encode the ASCII characters
-SELECT vantok_decrypt(vantok_encrypt('a+AAA-b', 9), 9, 'UTF-7')|22023|character set 'UTF-7' refused: it does not encode the ASCII characters
-SELECT vantok_encrypt('a', 37, 'ISO-2022-KR')|22023|character set 'ISO-2022-KR' refused: it does not encode the ASCII characters
-SELECT vantok_encrypt('a', 37, ' ')|22023|character set ' ' refused: iconv reads a name without letters or digits
-SELECT vantok_decrypt('YQ==', 37, 'Ä')|22023|character set 'Ä' refused: iconv reads a name without letters or digits
-SELECT vantok_encrypt('a', 37, 'CP949', 'octal')|22023|the constants must be 'hex' or 'decimal', not 'octal'
-SELECT vantok_decrypt('YQ==', 37, 'CP949', 'Decimal')|22023|the constants must be 'hex' or 'decimal', not 'Decimal'
-CASES
-[ "$failures" -eq 0 ]
 # A message cut short to fit ends at a whole character, so that it reaches a
 # client in another encoding as it is.
 output=$(psql -d postgres -c "SET client_encoding = 'LATIN1'" \
@@ -371,4 +281,4 @@ encrypt CP949, Korean text|SELECT octet_length(vantok_encrypt(repeat('한', n / 
 decrypt CP949|SELECT octet_length(vantok_decrypt(pg_read_file('big_cipher', 0, 357913944), 37, 'CP949'))|268435456
 CALLS
 
-echo "PostgreSQL: 20,000 rows as the library gives them, in parallel workers too; encodings, errors and NULL as expected; long calls cancelled promptly; a long value enciphered and deciphered without a copy"
+echo "PostgreSQL: 20,000 rows as the library gives them, in parallel workers too; long calls cancelled promptly; a long value enciphered and deciphered without a copy"

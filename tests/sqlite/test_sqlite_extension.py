@@ -4,6 +4,7 @@ import ctypes
 import os
 import random
 import sqlite3
+import subprocess
 import sys
 import unittest
 
@@ -11,6 +12,10 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import reference_cipher  # noqa: E402  (the cipher written out again apart from the library)
 
 EXTENSION = os.environ["VANTOK_SQLITE_EXTENSION"]
+# The bytes of text the extension converts and enciphers at a time, as the
+# text cipher's code has it.
+PIECE_SIZE = int(subprocess.run([os.environ["VANTOK_TEXT_PIECE_SIZE_PROGRAM"]], capture_output=True, text=True,
+                                check=True).stdout)
 
 
 class Library:
@@ -154,10 +159,10 @@ class SqliteExtension(unittest.TestCase):
     def test_results_on_each_side_of_the_room_and_piece_sizes(self):
         # A result of up to 4,095 bytes is written on the stack and copied by
         # SQLite, a longer one into memory SQLite takes over; a text is
-        # enciphered 3 MiB at a time. Lengths on each side of both, and
+        # enciphered PIECE_SIZE bytes at a time. Lengths on each side of both, and
         # nothing at all, in every form.
         rng = random.Random(3)
-        room, piece = 4096, 3 << 20
+        room, piece = 4096, PIECE_SIZE
         cipher_lengths = [room - 4, room, room + 4]
         plain_lengths = [0, room - 1, room, room + 1, piece - 1, piece, piece + 1] + [n // 4 * 3 for n in cipher_lengths]
         for length in plain_lengths:
@@ -172,11 +177,11 @@ class SqliteExtension(unittest.TestCase):
 
     def test_korean_text_across_pieces(self):
         # A long text with a charset is converted and enciphered, or
-        # deciphered and converted, 3 MiB at a time: characters cut at a
+        # deciphered and converted, PIECE_SIZE bytes at a time: characters cut at a
         # piece's end, in the text's UTF-8 and in its CP949 bytes, must come
         # out as if the text were taken whole, and a character CP949 lacks
         # is reported at its place in the whole text (counted from 1).
-        piece = 3 << 20
+        piece = PIECE_SIZE
         for ascii_before in range(6):
             for pieces in (1, 2):
                 text = "a" * ascii_before + "한국어 글자" * ((pieces * piece) // 14 + 2)

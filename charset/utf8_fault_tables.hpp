@@ -1,5 +1,5 @@
-// The three nibble tables of the vector UTF-8 checks (text_check.cpp's
-// 16 bytes at a time, utf8_check_vector.cpp's 64), after the algorithm of
+// The three nibble tables of the vector UTF-8 checks (arch/avx2/utf8_check.cpp's
+// 16 bytes at a time, arch/avx512/utf8_check.cpp's 64), after the algorithm of
 // Keiser and Lemire ("Validating UTF-8 in less than one instruction per
 // byte", 2021): looked up by the high and low nibble of the first byte of a
 // pair and the high nibble of the second, their bytes ANDed together flag

@@ -372,6 +372,24 @@ print(vantok.encrypt(b"Hello, world", 37).decode())
             "encrypt bytearray MemoryError", "encrypt_many bytearray MemoryError",
             "SLbnft5SUxrFrg9/"])
 
+    def test_vantok_cpu_chooses_the_path_or_fails_the_import(self):
+        # In a child, which imports the module with VANTOK_CPU set: each
+        # path gives the same cipher text; a name of no path fails the
+        # import with the message the tool gives.
+        child = "import vantok; print(vantok.encrypt(b'Hello, world', 37).decode())"
+        for path in ("scalar", "avx2", "avx512", ""):
+            with self.subTest(path=path):
+                result = subprocess.run([sys.executable, "-c", child], capture_output=True, text=True,
+                                        env=dict(os.environ, VANTOK_CPU=path))
+                if "this processor cannot run" in result.stderr:
+                    self.skipTest(f"this processor cannot run the {path} path")
+                self.assertEqual((result.returncode, result.stdout), (0, "SLbnft5SUxrFrg9/\n"), result.stderr)
+        result = subprocess.run([sys.executable, "-c", child], capture_output=True, text=True,
+                                env=dict(os.environ, VANTOK_CPU="sse9"))
+        self.assertNotEqual(result.returncode, 0)
+        self.assertEqual(result.stderr.strip().splitlines()[-1],
+                         "ImportError: VANTOK_CPU=sse9: no such path; the paths are scalar, avx2, avx512")
+
     def test_batches_need_memory_for_their_results_alone(self):
         # 30 MB of texts whose results, as bytes objects, take 40 MB
         # (encrypted) and 30 MB (decrypted). Under a cap 56 MB above what the

@@ -22,8 +22,9 @@ inline constexpr CpuFeatures Avx512Vbmi = 1u << 4;
 inline constexpr CpuFeatures Avx512Vbmi2 = 1u << 5;
 }  // namespace feature
 
-// Each feature's name as the compiler's __builtin_cpu_supports and
-// /proc/cpuinfo spell it, in the order of their bits.
+// Each feature's name as the compiler's __builtin_cpu_supports spells it
+// (/proc/cpuinfo writes some with an underscore: avx512_vbmi2), in the
+// order of their bits.
 inline constexpr std::array<const char*, 6> FeatureNames = {"avx2",       "avx512f",    "avx512bw",
                                                             "avx512vl",   "avx512vbmi", "avx512vbmi2"};
 

@@ -7,6 +7,7 @@ wheel needs no shared library beside it. Metadata lives in pyproject.toml;
 the version is the project's, read from CMakeLists.txt.
 """
 
+import platform
 import re
 from pathlib import Path
 
@@ -24,14 +25,24 @@ def listed(path):
     return [line.split() for line in lines if line.strip() and not line.startswith("#")]
 
 
+def built_here(folder):
+    """Whether an instruction set is for this processor: its processors.txt
+    names it, or it has none."""
+    processors = folder / "processors.txt"
+    if not processors.exists():
+        return True
+    names = [name.lower() for line in listed(processors) for name in line]
+    return platform.machine().lower() in names
+
+
 # Each instruction set is a folder under cipher/src/arch/: its .cpp files are
 # compiled for it alone, with the flags of its compile_flags.txt, as CMake
-# compiles them.
+# compiles them, and only on the processors it is for.
 ARCH = HERE / "cipher" / "src" / "arch"
 INSTRUCTION_SET_FLAGS = {
     folder.name: [flag for line in listed(folder / "compile_flags.txt") for flag in line]
     if (folder / "compile_flags.txt").exists() else []
-    for folder in sorted(ARCH.iterdir()) if folder.is_dir()
+    for folder in sorted(ARCH.iterdir()) if folder.is_dir() and built_here(folder)
 }
 
 # The cipher's core: the sources cipher/CMakeLists.txt builds, from the same

@@ -34,11 +34,17 @@ const std::uint8_t* BytesOf(std::string_view text) {
     return reinterpret_cast<const std::uint8_t*>(text.data());
 }
 
-// Asks for a cache line. __builtin_prefetch would do, but the compiler may
-// take a function of nothing but prefetches for one without effects and
-// drop the calls to it.
+// Asks for a cache line. On x86 the instruction is spelled out: with
+// __builtin_prefetch the compiler may take a function of nothing but
+// prefetches for one without effects and drop the calls to it. Elsewhere
+// the builtin is the portable way to ask, and a dropped request only costs
+// a wait for memory.
 void PrefetchLine(const char* at) {
+#if VANTOK_TARGET_X86
     asm volatile("prefetcht0 %0" : : "m"(*at));
+#else
+    __builtin_prefetch(at);
+#endif
 }
 
 // Asks for a text and its result's place in the caches. The lanes take a

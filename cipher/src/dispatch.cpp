@@ -20,6 +20,7 @@ const Kernels& ChooseKernels() {
 }  // namespace detail
 
 CpuFeatures ProcessorFeatures() {
+#if VANTOK_TARGET_X86
     // The compiler's runtime reads the processor's feature flags and checks
     // that the operating system saves the wider registers.
     __builtin_cpu_init();
@@ -30,6 +31,9 @@ CpuFeatures ProcessorFeatures() {
            bit(__builtin_cpu_supports("avx512vl"), feature::Avx512Vl) |
            bit(__builtin_cpu_supports("avx512vbmi"), feature::Avx512Vbmi) |
            bit(__builtin_cpu_supports("avx512vbmi2"), feature::Avx512Vbmi2);
+#else
+    return 0;
+#endif
 }
 
 bool IsSupported(Path path) {

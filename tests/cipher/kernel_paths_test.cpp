@@ -500,13 +500,16 @@ INSTANTIATE_TEST_SUITE_P(EveryPath, KernelPath, testing::ValuesIn(AllPaths),
 // kernels are compiled for, and the fastest of those is chosen.
 TEST(PathChoice, FollowsTheFeaturesEachPathNeeds) {
     using namespace feature;
+#if VANTOK_TARGET_X86
     constexpr CpuFeatures Avx512 = Avx512F | Avx512Bw | Avx512Vl | Avx512Vbmi | Avx512Vbmi2;
+#endif
     const struct {
         const char* processor;
         CpuFeatures features;
         Path fastest;
     } rows[] = {
         {"no vector features", 0, Path::Scalar},
+#if VANTOK_TARGET_X86
         {"AVX2", Avx2, Path::Avx2},
         {"AVX2 and AVX-512 with VBMI and VBMI2", Avx2 | Avx512, Path::Avx512},
         {"every feature bit", ~CpuFeatures{0}, Path::Avx512},
@@ -517,6 +520,10 @@ TEST(PathChoice, FollowsTheFeaturesEachPathNeeds) {
         {"AVX-512 without F", Avx2 | (Avx512 & ~Avx512F), Path::Avx2},
         {"AVX-512 without AVX2", Avx512, Path::Scalar},
         {"VBMI alone", Avx512Vbmi, Path::Scalar},
+#else
+        // Other processors' builds have the scalar kernels alone.
+        {"every feature bit", ~CpuFeatures{0}, Path::Scalar},
+#endif
     };
     for (const auto& row : rows) {
         EXPECT_EQ(FastestPathFor(row.features), row.fastest) << row.processor;
@@ -531,7 +538,9 @@ TEST(PathChoice, FollowsTheFeaturesEachPathNeeds) {
 // the path, or the exact refusal.
 TEST(PathChoice, VantokCpuNamesAPathTheProcessorCanRun) {
     using namespace feature;
+#if VANTOK_TARGET_X86
     constexpr CpuFeatures Avx512 = Avx512F | Avx512Bw | Avx512Vl | Avx512Vbmi | Avx512Vbmi2;
+#endif
     const struct {
         const char* value;
         CpuFeatures features;
@@ -539,6 +548,7 @@ TEST(PathChoice, VantokCpuNamesAPathTheProcessorCanRun) {
         const char* refusal;
     } rows[] = {
         {"scalar", 0, Path::Scalar, ""},
+#if VANTOK_TARGET_X86
         {"avx2", Avx2, Path::Avx2, ""},
         {"avx512", Avx2 | Avx512, Path::Avx512, ""},
         {"avx2", Avx2 | Avx512, Path::Avx2, ""},
@@ -550,6 +560,10 @@ TEST(PathChoice, VantokCpuNamesAPathTheProcessorCanRun) {
          "avx512vl, avx512vbmi, avx512vbmi2"},
         {"AVX2", Avx2, std::nullopt, "VANTOK_CPU=AVX2: no such path; the paths are scalar, avx2, avx512"},
         {"sse4", ~CpuFeatures{0}, std::nullopt, "VANTOK_CPU=sse4: no such path; the paths are scalar, avx2, avx512"},
+#else
+        // Other processors' builds have the scalar path alone.
+        {"avx2", ~CpuFeatures{0}, std::nullopt, "VANTOK_CPU=avx2: no such path; the paths are scalar"},
+#endif
     };
     for (const auto& row : rows) {
         const CpuChoice choice = ChoosePathNamed(row.value, row.features);
@@ -559,8 +573,11 @@ TEST(PathChoice, VantokCpuNamesAPathTheProcessorCanRun) {
 }
 
 // The features the processor reports, as Linux lists them in /proc/cpuinfo
-// (it leaves out those whose registers it does not save).
+// (it leaves out those whose registers it does not save). They are x86's:
+// other processors have none of them, and under an emulator the file may
+// describe the host instead.
 CpuFeatures FeaturesListedByTheKernel() {
+    if constexpr (!VANTOK_TARGET_X86) return 0;
     std::ifstream cpuinfo("/proc/cpuinfo");
     std::string line;
     while (std::getline(cpuinfo, line) && line.rfind("flags", 0) != 0) {
@@ -580,7 +597,7 @@ CpuFeatures FeaturesListedByTheKernel() {
 // Run on its own (as ctest runs every test), this sees the kernels that the
 // first call chose.
 TEST(Dispatch, RunsThePathChosenForThisProcessorsFeatures) {
-    ASSERT_TRUE(std::ifstream("/proc/cpuinfo")) << "no /proc/cpuinfo to compare with";
+    ASSERT_TRUE(!VANTOK_TARGET_X86 || std::ifstream("/proc/cpuinfo")) << "no /proc/cpuinfo to compare with";
     EXPECT_EQ(ProcessorFeatures(), FeaturesListedByTheKernel());
     EXPECT_EQ(&ActiveKernels(), &KernelsOf(FastestPathFor(ProcessorFeatures())))
         << "running the " << ActiveKernels().name << " kernels";

@@ -3,9 +3,15 @@
 # of a Korean file (converted to code page 949 on the way) as the scalar
 # path, and the same file back; a name of no path, and a path the processor
 # cannot run, are refused before anything is read.
-#   cpu_path_test.sh VANTOK
+#   cpu_path_test.sh VANTOK SET...   (the build's instruction sets, scalar
+#   among them, the vector ones in the order of their speed)
 set -uo pipefail
 vantok=$1
+shift
+paths=(scalar)
+for set in "$@"; do
+    [ "$set" = scalar ] || paths+=("$set")
+done
 source "$(dirname "$0")/checks.sh"
 
 # Korean and English lines, long and short, so that the vector passes meet
@@ -20,7 +26,7 @@ source "$(dirname "$0")/checks.sh"
 } >"$work/korean.txt"
 VANTOK_CPU=scalar "$vantok" encrypt --key 37 "$work/korean.txt" >"$work/scalar" 2>"$work/errors"
 check "the scalar path encrypts the file" test $? = 0 -a -s "$work/scalar" -a ! -s "$work/errors"
-for path in avx2 avx512; do
+for path in "${paths[@]:1}"; do
     VANTOK_CPU=$path "$vantok" encrypt --key 37 "$work/korean.txt" >"$work/$path" 2>"$work/errors"
     status=$?
     if [ $status = 2 ] && grep -q "^vantok: VANTOK_CPU=$path: this processor cannot run the $path path: it lacks " "$work/errors"; then
@@ -34,7 +40,8 @@ done
 
 VANTOK_CPU=sse9 "$vantok" encrypt --key 37 "$work/korean.txt" >"$work/out" 2>"$work/errors"
 check "an unknown path exits 2" test $? = 2
+all=$(IFS=,; echo "${paths[*]}")
 check "an unknown path is named" test "$(cat "$work/errors")" = \
-    "vantok: VANTOK_CPU=sse9: no such path; the paths are scalar, avx2, avx512"
+    "vantok: VANTOK_CPU=sse9: no such path; the paths are ${all//,/, }"
 check "an unknown path writes nothing" test ! -s "$work/out"
 report

@@ -2,6 +2,7 @@
 
 import doctest
 import os
+import platform
 import random
 import signal
 import subprocess
@@ -378,6 +379,8 @@ print(vantok.encrypt(b"Hello, world", 37).decode())
         # import with the message the tool gives.
         child = "import vantok; print(vantok.encrypt(b'Hello, world', 37).decode())"
         for path in ("scalar", "avx2", "avx512", ""):
+            if path not in ("scalar", "") and platform.machine().lower() not in ("x86_64", "amd64"):
+                continue
             with self.subTest(path=path):
                 result = subprocess.run([sys.executable, "-c", child], capture_output=True, text=True,
                                         env=dict(os.environ, VANTOK_CPU=path))
@@ -387,8 +390,9 @@ print(vantok.encrypt(b"Hello, world", 37).decode())
         result = subprocess.run([sys.executable, "-c", child], capture_output=True, text=True,
                                 env=dict(os.environ, VANTOK_CPU="sse9"))
         self.assertNotEqual(result.returncode, 0)
+        paths = "scalar, avx2, avx512" if platform.machine().lower() in ("x86_64", "amd64") else "scalar"
         self.assertEqual(result.stderr.strip().splitlines()[-1],
-                         "ImportError: VANTOK_CPU=sse9: no such path; the paths are scalar, avx2, avx512")
+                         f"ImportError: VANTOK_CPU=sse9: no such path; the paths are {paths}")
 
     def test_batches_need_memory_for_their_results_alone(self):
         # 30 MB of texts whose results, as bytes objects, take 40 MB

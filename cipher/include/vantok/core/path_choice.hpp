@@ -10,7 +10,8 @@
 namespace vantok {
 
 // A set of processor features, each one a bit, present only when the
-// operating system also saves the registers it uses.
+// operating system also saves the registers it uses. They are x86's: other
+// processors report none.
 using CpuFeatures = std::uint32_t;
 
 namespace feature {
@@ -28,6 +29,17 @@ inline constexpr CpuFeatures Avx512Vbmi2 = 1u << 5;
 inline constexpr std::array<const char*, 6> FeatureNames = {"avx2",       "avx512f",    "avx512bw",
                                                             "avx512vl",   "avx512vbmi", "avx512vbmi2"};
 
+// Whether the build targets x86, the only processors with vector kernels:
+// elsewhere the build has the scalar set alone (the CMake function of
+// cmake/InstructionSets.cmake and setup.py compile a set's folder only for
+// the processors its processors.txt names) and no x86 instruction in its
+// other code.
+#if defined(__x86_64__) || defined(__i386__)
+#define VANTOK_TARGET_X86 1
+#else
+#define VANTOK_TARGET_X86 0
+#endif
+
 // Every instruction set the core and the charset have kernels for, slowest
 // first, one line each: its Path, its folder under cipher/src/arch/ and
 // charset/arch/ (which is also the namespace of its kernels, and the name
@@ -37,6 +49,7 @@ inline constexpr std::array<const char*, 6> FeatureNames = {"avx2",       "avx51
 // BMI and BMI2 instructions that the flags also allow come with AVX2 on
 // every processor that has it. Adding an instruction set is its folders and
 // a line here.
+#if VANTOK_TARGET_X86
 #define VANTOK_INSTRUCTION_SETS(SET)         \
     SET(Scalar, scalar, 0)                   \
     SET(Avx2, avx2, feature::Avx2)           \
@@ -44,6 +57,9 @@ inline constexpr std::array<const char*, 6> FeatureNames = {"avx2",       "avx51
         feature::Avx2 | feature::Avx512F |   \
             feature::Avx512Bw | feature::Avx512Vl | feature::Avx512Vbmi | \
             feature::Avx512Vbmi2)
+#else
+#define VANTOK_INSTRUCTION_SETS(SET) SET(Scalar, scalar, 0)
+#endif
 
 #define VANTOK_PATH_NAME(path, folder, features) path,
 enum class Path { VANTOK_INSTRUCTION_SETS(VANTOK_PATH_NAME) };

@@ -14,7 +14,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 
 #include <vantok/core/path_choice.hpp>
 

@@ -174,9 +174,15 @@ void ConvertEachByTables(const CodePage& from, const CodePage& to, std::span<con
         pass = kernels.pairTextsToUtf8;
         table = from.Tables().utf8Pairs;
     }
+    // The texts as the pass reads them.
+    std::vector<TextBytes> bytes;
+    if (pass) {
+        bytes.reserve(texts.size());
+        for (const std::string_view text : texts) bytes.push_back({text.data(), text.size()});
+    }
     for (std::size_t i = 0; i < texts.size(); ++i) {
         if (pass) {
-            const TextsDone done = pass(table, texts.data() + i, texts.size() - i, room + at, ends.data() + i, start + at);
+            const TextsDone done = pass(table, bytes.data() + i, bytes.size() - i, room + at, ends.data() + i, start + at);
             i += done.texts;
             at += done.written;
             if (i == texts.size()) break;

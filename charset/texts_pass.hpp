@@ -6,7 +6,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
+
+// A text as the passes read it: a string_view's two parts, so that the
+// passes' files call no library code (kernels.hpp).
+struct TextBytes {
+    const char* data;
+    std::size_t size;
+};
 
 // How far a pass over many texts got: the texts it converted whole, and
 // the bytes it wrote for them.
@@ -19,7 +25,7 @@ struct TextsDone {
 // CodePage::Words the pass reads), one after the other into `d`; ends[i]
 // is `base` plus where text i's conversion ends in `d`, for each text it
 // converted. Each pass says how much room `d` needs and where it stops.
-using TextsPass = TextsDone (*)(const std::uint32_t* table, const std::string_view* texts, std::size_t count,
+using TextsPass = TextsDone (*)(const std::uint32_t* table, const TextBytes* texts, std::size_t count,
                                 unsigned char* d,
                                 std::size_t* ends, std::size_t base);
 

@@ -17,7 +17,7 @@ struct PairTables {
             for (unsigned b = 0; b < 256; ++b) bits[b] = PairTrailBit(b);
             return bits;
         }();
-        for (int i = 0; i < 4; ++i) trails[i] = _mm512_load_si512(trailBits.data() + 64 * i);
+        for (int i = 0; i < 4; ++i) trails[i] = _mm512_load_si512(reinterpret_cast<const unsigned char*>(&trailBits) + 64 * i);
     }
 
     const std::uint32_t* utf8Pairs;
@@ -30,7 +30,7 @@ struct PairTables {
 // looked up, one lane a pair, at most 32 of them.
 bool PairsValid(const PairTables& tables, const PairBlock& block) {
     alignas(64) static constexpr std::array<unsigned char, 64> next = Bytes64(1);
-    const __m512i trails = _mm512_permutexvar_epi8(_mm512_load_si512(next.data()), block.bytes);
+    const __m512i trails = _mm512_permutexvar_epi8(_mm512_load_si512(&next), block.bytes);
     const __m512i rows = _mm512_permutex2var_epi8(tables.rowsLow, block.bytes, tables.rowsHigh);
     const __m512i trailBits =
         _mm512_mask_blend_epi8(_mm512_movepi8_mask(trails), _mm512_permutex2var_epi8(tables.trails[0], trails, tables.trails[1]),

@@ -11,6 +11,11 @@
 #include "intrinsics.hpp"
 #include "pair_leads.hpp"
 
+// In an unnamed namespace, as pair_leads.hpp: nothing here is shared with
+// another file.
+namespace charset::avx512 {
+namespace {
+
 // The bytes at the start of the `n` at `s` in whole runs of 256 ASCII
 // bytes: a long text's ASCII passed over four blocks a load.
 inline std::size_t AsciiBlocks(const unsigned char* s, std::size_t n) {
@@ -67,7 +72,7 @@ struct Characters {
     Characters(const PairBlock& block, std::uint64_t starts)
         : count(static_cast<int>(_mm_popcnt_u64(starts))) {
         alignas(64) static constexpr std::array<unsigned char, 64> next = Bytes64(1);
-        const __m512i after = _mm512_permutexvar_epi8(_mm512_load_si512(next.data()), block.bytes);
+        const __m512i after = _mm512_permutexvar_epi8(_mm512_load_si512(&next), block.bytes);
         firsts = _mm512_maskz_compress_epi8(starts, block.bytes);
         seconds = _mm512_maskz_compress_epi8(starts, after);
     }
@@ -92,5 +97,8 @@ struct Characters {
     __m512i firsts;
     __m512i seconds;
 };
+
+}  // namespace
+}  // namespace charset::avx512
 
 #endif  // CHARSET_ARCH_AVX512_PAIR_VECTORS_HPP

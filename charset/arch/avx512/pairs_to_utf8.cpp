@@ -76,21 +76,21 @@ constexpr std::size_t MostTexts = 64;
 
 }  // namespace
 
-TextsDone PairTextsToUtf8(const std::uint32_t* utf8Pairs, const std::string_view* texts, std::size_t textCount,
+TextsDone PairTextsToUtf8(const std::uint32_t* utf8Pairs, const TextBytes* texts, std::size_t textCount,
                           unsigned char* out, std::size_t* ends, std::size_t base) {
     if (textCount == 0) return {0, 0};
     // The texts that follow each other from the first, and where each
     // starts from its start.
-    const auto* bytes = reinterpret_cast<const unsigned char*>(texts[0].data());
+    const auto* bytes = reinterpret_cast<const unsigned char*>(texts[0].data);
     const auto startOf = [&](std::size_t k) {
-        return static_cast<std::size_t>(reinterpret_cast<const unsigned char*>(texts[k].data()) - bytes);
+        return static_cast<std::size_t>(reinterpret_cast<const unsigned char*>(texts[k].data) - bytes);
     };
     std::size_t count = 1;
     while (count < textCount && count < MostTexts &&
-           texts[count].data() == texts[count - 1].data() + texts[count - 1].size()) {
+           texts[count].data == texts[count - 1].data + texts[count - 1].size) {
         ++count;
     }
-    const std::size_t n = startOf(count - 1) + texts[count - 1].size();
+    const std::size_t n = startOf(count - 1) + texts[count - 1].size;
     // What ends[] holds for UTF-8 that ends at `at`.
     const auto endAt = [&](const unsigned char* at) { return base + static_cast<std::size_t>(at - out); };
     unsigned char* d = out;

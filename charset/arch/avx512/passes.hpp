@@ -9,10 +9,10 @@ namespace charset::avx512 {
 
 std::size_t Utf8Check(const unsigned char* s, std::size_t n);
 Utf8PassDone Utf8ToTable(const std::uint32_t* encoder, const unsigned char* s, std::size_t n, unsigned char* d);
-TextsDone Utf8ToTableEach(const std::uint32_t* encoder, const std::string_view* texts, std::size_t count,
+TextsDone Utf8ToTableEach(const std::uint32_t* encoder, const TextBytes* texts, std::size_t count,
                           unsigned char* d, std::size_t* ends, std::size_t base);
 std::size_t PairsToUtf8(const std::uint32_t* utf8Pairs, const unsigned char* s, std::size_t n, unsigned char*& d);
-TextsDone PairTextsToUtf8(const std::uint32_t* utf8Pairs, const std::string_view* texts, std::size_t count,
+TextsDone PairTextsToUtf8(const std::uint32_t* utf8Pairs, const TextBytes* texts, std::size_t count,
                           unsigned char* d, std::size_t* ends, std::size_t base);
 std::size_t PairCheck(const std::uint32_t* utf8Pairs, const std::uint8_t* pairRows, const unsigned char* s,
                       std::size_t n);

@@ -155,10 +155,10 @@ std::uintptr_t Address(const char* p) {
 // Whether `next` lies after `text` in memory, apart from it but not far:
 // the bytes between, which are not read, take a block's place as zero
 // bytes, ending a character cut short at the end of `text`.
-bool Follows(const std::string_view& text, const std::string_view& next) {
+bool Follows(const TextBytes& text, const TextBytes& next) {
     constexpr std::uintptr_t MostApart = 16;
-    const std::uintptr_t end = Address(text.data()) + text.size();
-    const std::uintptr_t start = Address(next.data());
+    const std::uintptr_t end = Address(text.data) + text.size;
+    const std::uintptr_t start = Address(next.data);
     return start > end && start - end <= MostApart;
 }
 
@@ -167,13 +167,13 @@ bool Follows(const std::string_view& text, const std::string_view& next) {
 // The texts are taken one by one into the block, from the first; a text
 // that reaches past the block has the block converted first, the texts
 // that end in it recorded, and the next block starting where it stopped.
-TextsDone Utf8ToTableEach(const std::uint32_t* encoder, const std::string_view* texts, std::size_t count,
+TextsDone Utf8ToTableEach(const std::uint32_t* encoder, const TextBytes* texts, std::size_t count,
                           unsigned char* d, std::size_t* ends, std::size_t base) {
     if (count == 0) return {0, 0};
     std::size_t w = 0;
     std::size_t whole = 0;  // the bytes written for the texts recorded
     std::size_t waiting = 0;  // the first text that ends in the block, not yet recorded
-    std::uintptr_t b = Address(texts[0].data());
+    std::uintptr_t b = Address(texts[0].data);
     std::uint64_t present = 0;
     // Converts the block up to `length` and records the texts from
     // `waiting` to `k`, which end in it; false when one of them holds a
@@ -184,7 +184,7 @@ TextsDone Utf8ToTableEach(const std::uint32_t* encoder, const std::string_view* 
         done = ConvertBlock(encoder, _mm512_maskz_loadu_epi8(present, reinterpret_cast<const unsigned char*>(b)),
                             present, length, d + w);
         for (; waiting < k; ++waiting) {
-            const std::uintptr_t to = Address(texts[waiting].data()) + texts[waiting].size() - b;
+            const std::uintptr_t to = Address(texts[waiting].data) + texts[waiting].size - b;
             if (to > done.taken) return false;
             whole = w + static_cast<std::size_t>(_mm_popcnt_u64(done.kept & Low(to)));
             ends[waiting] = base + whole;
@@ -193,8 +193,8 @@ TextsDone Utf8ToTableEach(const std::uint32_t* encoder, const std::string_view* 
         return true;
     };
     for (std::size_t k = 0;;) {
-        const std::uintptr_t start = Address(texts[k].data());
-        const std::uintptr_t end = start + texts[k].size();
+        const std::uintptr_t start = Address(texts[k].data);
+        const std::uintptr_t end = start + texts[k].size;
         while (end - b > 64) {
             present |= ~Low(start > b ? start - b : 0);
             if (!convert(64, k)) return {waiting, whole};

@@ -18,21 +18,25 @@ cd "$(dirname "$0")/.."
 # its test reads its manual page with man (man-db, groff-base), and its
 # completion is run in bash-completion's framework. The Windows build takes
 # Debian's mingw-w64 compilers, clang and lld for Windows callers, and Wine
-# (wine32 from the i386 architecture, for the 32-bit programs).
+# (wine32 from the i386 architecture, for the 32-bit programs). The arm64
+# cross build takes Debian's cross compiler, qemu-user to run its programs,
+# and arm64's C and C++ libraries (multiarch), whose iconv modules its
+# character set tests convert with.
 scripts/ensure-packages cmake ninja-build g++ clang libclang-rt-14-dev \
     libgtest-dev libbenchmark-dev python3 qt6-base-dev fonts-nanum strace \
     pkg-config xvfb twm xfonts-base xfonts-75dpi xdotool xclip x11-utils imagemagick \
     python3-dev python3-venv python3-setuptools python3-wheel python3-build \
     python3-pybind11 pybind11-dev dpkg-dev file man-db groff-base \
     sqlite3 libsqlite3-dev postgresql-15 postgresql-server-dev-15 make lintian bash-completion \
-    g++-mingw-w64-i686 g++-mingw-w64-x86-64 lld wine wine64 wine32:i386
+    g++-mingw-w64-i686 g++-mingw-w64-x86-64 lld wine wine64 wine32:i386 \
+    g++-aarch64-linux-gnu qemu-user libc6:arm64 libstdc++6:arm64
 
 fuzz_seconds=${VANTOK_FUZZ_SECONDS:-30}
 
 echo "== The library's, the tool's and Pellum's tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DVANTOK_SANITIZE=address,undefined -DVANTOK_BUILD_BENCHMARKS=OFF \
-    -DVANTOK_BUILD_SQLITE=OFF -DVANTOK_BUILD_POSTGRESQL=OFF
+    -DVANTOK_BUILD_SQLITE=OFF -DVANTOK_BUILD_POSTGRESQL=OFF -DVANTOK_BUILD_PELLUM=ON
 cmake --build build-sanitize
 ctest --test-dir build-sanitize -L 'charset|cipher|cli|pellum' --output-on-failure -j "$(nproc)"
 
@@ -74,8 +78,9 @@ grep -h 'stat::number_of_executed_units' build-fuzz/*.log
 
 echo "== Release build and all tests"
 # Configured for /usr, as the Debian packages built from it install there;
-# the PostgreSQL extension required, so that its tests cannot be left out.
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DVANTOK_BUILD_POSTGRESQL=ON
+# every optional part required, so that its tests cannot be left out.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DVANTOK_BUILD_POSTGRESQL=ON \
+    -DVANTOK_BUILD_PELLUM=ON -DVANTOK_BUILD_SQLITE=ON -DVANTOK_BUILD_BENCHMARKS=ON
 cmake --build build
 echo "The end-to-end test saves a screenshot of Pellum to $PWD/build/artifacts/pellum-e2e.png"
 ctest --test-dir build --output-on-failure -j "$(nproc)"
@@ -83,11 +88,20 @@ ctest --test-dir build --output-on-failure -j "$(nproc)"
 echo "== Windows: Vantok.dll (32- and 64-bit) and Pellum.exe under Wine"
 for architecture in i686:win32 x86_64:win64; do
     build=build-${architecture#*:}
-    cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="cmake/toolchains/mingw-w64-${architecture%:*}.cmake"
+    cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="cmake/toolchains/mingw-w64-${architecture%:*}.cmake" \
+        -DVANTOK_BUILD_PELLUM=ON
     cmake --build "$build"
     ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
 done
 tests/windows/check_zip.sh "$(scripts/windows-zip.sh | tail -n 1)"
+
+echo "== arm64 cross build and its tests under qemu"
+# The scalar kernels alone, the character sets and the tool, built with
+# Debian's cross compiler; ctest runs their tests under qemu-aarch64.
+cmake -S . -B build-arm64 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/aarch64-linux-gnu.cmake \
+    -DVANTOK_BUILD_PELLUM=OFF -DVANTOK_BUILD_SQLITE=OFF -DVANTOK_BUILD_POSTGRESQL=OFF -DVANTOK_BUILD_BENCHMARKS=OFF
+cmake --build build-arm64
+ctest --test-dir build-arm64 --output-on-failure -j "$(nproc)"
 
 echo "== 1,000 processes that exit while two threads call the library"
 build/bin/exit_while_calling build/bin/libVantok.so 1000

@@ -26,7 +26,8 @@ for architecture in i686:win32:x86 x86_64:win64:x64; do
     cmake --build "$build"
     mkdir -p "$stage/$folder"
     cp "$build/bin/Vantok.dll" "$stage/$folder/"
-    if grep -q '^VANTOK_BUILD_PELLUM:BOOL=ON$' "$build/CMakeCache.txt"; then
+    # AUTO builds it too: on Windows Pellum needs nothing more.
+    if grep -Eq '^VANTOK_BUILD_PELLUM:[A-Z]+=(ON|AUTO)$' "$build/CMakeCache.txt"; then
         cp "$build/bin/Pellum.exe" "$stage/$folder/"
     fi
 done

@@ -4,6 +4,7 @@
 // allocation, and dlopen/call/dlclose cycles that must really unload it.
 // Each test loads the library itself and unloads it again.
 #include <dlfcn.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 
 #include <gtest/gtest.h>
@@ -184,6 +185,17 @@ public:
     }
     ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &saved_); }
 
+    // Whether the limit is applied: mapping 64 MiB more than the 32 MiB the
+    // test leaves must fail. qemu-user, for one, keeps the limit from the
+    // emulated program, since it would bind the emulator itself.
+    static bool Holds() {
+        constexpr std::size_t beyond = 64 << 20;
+        void* mapped = mmap(nullptr, beyond, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED) return true;
+        munmap(mapped, beyond);
+        return false;
+    }
+
 private:
     rlimit saved_{};
 };
@@ -201,6 +213,7 @@ TEST(ResultStorage, AFailedAllocationLeavesTheStorageUsable) {
     const char* previous = library.Encrypt(Hello, 37);
     {
         AddressSpaceLimit limit(AddressSpaceBytes() + (32 << 20));
+        if (!AddressSpaceLimit::Holds()) GTEST_SKIP() << "the address space limit (RLIMIT_AS) is not applied here";
         EXPECT_THROW(library.Encrypt(huge.c_str(), 1), std::bad_alloc);
         // The previous result is intact and may still be the next input.
         EXPECT_STREQ(previous, HelloCipher);

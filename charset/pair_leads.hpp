@@ -10,6 +10,11 @@
 
 #include <cstdint>
 
+// In an unnamed namespace: each file that calls these has a copy of its own,
+// built with its flags, which the linker never hands to another file (the
+// vector passes of arch/ call them too).
+namespace {
+
 // The lead bytes of a block, given its bytes from 0x80 up as `high` (bit i
 // for byte i): the bytes of each run of `high` at an even distance from the
 // run's start. Adding a run's lowest bit to `high` clears the run with its
@@ -32,5 +37,7 @@ inline constexpr unsigned char PairTrailBit(unsigned byte) {
            : byte >= 0xA1 && byte <= 0xFE ? 8
                                           : 0;
 }
+
+}  // namespace
 
 #endif  // CHARSET_PAIR_LEADS_HPP

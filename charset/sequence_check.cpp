@@ -2,7 +2,7 @@
 
 #include "ascii_run.hpp"
 #include "code_page.hpp"
-#include "pair_check.hpp"
+#include "kernels.hpp"
 
 std::optional<SequenceCheck> SequenceCheck::For(const std::string& charset) {
     auto page = CodePage::Find(charset);
@@ -15,8 +15,9 @@ std::optional<std::size_t> SequenceCheck::FirstInvalid(std::string_view text) co
     const std::size_t n = text.size();
     std::size_t i = 0;
     if (page_->HighBytesLead()) {
-        static const PairCheckPass pass = ChoosePairCheck();
-        if (pass) i = pass(*page_, s, n);
+        if (const PairCheckPass pass = ActiveCharsetKernels().pairCheck) {
+            i = pass(page_->Tables().utf8Pairs, page_->PairRows(), s, n);
+        }
     }
     while (i < n) {
         i += AsciiRun(s + i, n - i);
@@ -32,12 +33,13 @@ std::optional<std::size_t> SequenceCheck::FirstInvalid(std::string_view text) co
 
 std::size_t SequenceCheck::ValidTexts(std::string_view bytes, std::span<const std::size_t> offsets) const {
     const std::size_t count = offsets.empty() ? 0 : offsets.size() - 1;
-    static const PairTextsCheckPass pass = ChoosePairTextsCheck();
+    const PairTextsCheckPass pass = ActiveCharsetKernels().pairTextsCheck;
     const bool pairs = pass && page_->HighBytesLead();
     for (std::size_t i = 0; i < count; ++i) {
         if (pairs) {
             // The texts the pass stops before, one at a time.
-            i += pass(*page_, reinterpret_cast<const unsigned char*>(bytes.data()), offsets.subspan(i));
+            i += pass(page_->Tables().utf8Pairs, page_->PairRows(), reinterpret_cast<const unsigned char*>(bytes.data()),
+                      offsets.data() + i, count - i);
             if (i == count) break;
         }
         if (FirstInvalid(bytes.substr(offsets[i], offsets[i + 1] - offsets[i]))) return i;

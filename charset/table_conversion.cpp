@@ -4,8 +4,7 @@
 #include <cstring>
 
 #include "ascii_run.hpp"
-#include "code_page_to_utf8.hpp"
-#include "utf8_to_table_vector.hpp"
+#include "kernels.hpp"
 
 namespace {
 
@@ -49,10 +48,11 @@ Converted Convert(const CodePage& from, const CodePage& to, const unsigned char*
     const CodePage::Words words = FromUtf8 ? to.Tables() : from.Tables();
     std::size_t i = 0;
     if constexpr (!FromUtf8 && ToUtf8) {
-        static const PairsToUtf8Pass pairsPass = ChoosePairsToUtf8();
+        const PairsToUtf8Pass pairsPass = ActiveCharsetKernels().pairsToUtf8;
         if (vectorPass && pairsPass && from.HighBytesLead()) i = pairsPass(words.utf8Pairs, s, n, d);
     }
-    [[maybe_unused]] const Utf8ToTablePass pass = FromUtf8 && !ToUtf8 && vectorPass ? Utf8ToTableVectorPass() : nullptr;
+    [[maybe_unused]] const Utf8ToTablePass pass =
+        FromUtf8 && !ToUtf8 && vectorPass ? ActiveCharsetKernels().utf8ToTable : nullptr;
     while (i < n) {
         if constexpr (FromUtf8 && !ToUtf8) {
             if (pass) {
@@ -164,20 +164,25 @@ void ConvertEachByTables(const CodePage& from, const CodePage& to, std::span<con
     // From UTF-8 into a code page, and from a code page of pairs into
     // UTF-8, a vector pass takes the texts it can, the lines of a buffer
     // many at a time, and the loop each text it leaves.
-    static const TextsPass fromUtf8 = Utf8ToTableVectorEachPass();
-    static const TextsPass pairsToUtf8 = ChoosePairTextsToUtf8();
+    const CharsetKernels& kernels = ActiveCharsetKernels();
     TextsPass pass = nullptr;
     const std::uint32_t* table = nullptr;
     if (from.IsUtf8() && !to.IsUtf8()) {
-        pass = fromUtf8;
+        pass = kernels.utf8ToTableEach;
         table = to.Tables().encoder;
     } else if (from.HighBytesLead() && to.IsUtf8()) {
-        pass = pairsToUtf8;
+        pass = kernels.pairTextsToUtf8;
         table = from.Tables().utf8Pairs;
+    }
+    // The texts as the pass reads them.
+    std::vector<TextBytes> bytes;
+    if (pass) {
+        bytes.reserve(texts.size());
+        for (const std::string_view text : texts) bytes.push_back({text.data(), text.size()});
     }
     for (std::size_t i = 0; i < texts.size(); ++i) {
         if (pass) {
-            const TextsDone done = pass(table, texts.subspan(i), room + at, ends.data() + i, start + at);
+            const TextsDone done = pass(table, bytes.data() + i, bytes.size() - i, room + at, ends.data() + i, start + at);
             i += done.texts;
             at += done.written;
             if (i == texts.size()) break;

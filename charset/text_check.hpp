@@ -1,8 +1,8 @@
 // Whether bytes are valid text in a character set: the check a file's text
 // passes before any of it is converted or copied, so that a file in one
 // encoding never comes out with another one mixed in. UTF-8 is read as the
-// strict reader of utf8.hpp reads it, 16 bytes at a time with SSSE3 where
-// the processor has it; the sets the conversion tables cover (code page 949,
+// strict reader of utf8.hpp reads it, a block at a time by the vector check
+// of the path in use where it has one (kernels.hpp); the sets the conversion tables cover (code page 949,
 // EUC-KR, single-byte sets) by those tables (sequence_check.hpp); any other
 // set by converting to UTF-8 through iconv and seeing where that stops.
 #ifndef CHARSET_TEXT_CHECK_HPP

@@ -6,7 +6,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iostream>
+#include <string>
 #include <variant>
+
+#include <vantok/core/cpu_choice.hpp>
 
 #include "find_key.hpp"
 #include "options.hpp"
@@ -34,6 +38,12 @@ void HoldClosedStandardStreams() {
 
 int main(int argc, char** argv) {
     HoldClosedStandardStreams();
+    // The path VANTOK_CPU names, for the whole run; a run on a path it
+    // cannot have is refused before anything is read.
+    if (const std::string refusal = vantok::UsePathOfEnvironment(); !refusal.empty()) {
+        std::cerr << "vantok: " << refusal << '\n';
+        return 2;
+    }
     if (argc > 1 && std::strcmp(argv[1], "find-key") == 0) return FindKeyCommand(argc - 1, argv + 1);
     if (argc > 1 && std::strcmp(argv[1], "help") == 0) return HelpCommand(argc - 1, argv + 1);
     auto options = ParseToolOptions(argc, argv);

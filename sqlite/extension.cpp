@@ -4,6 +4,9 @@
 #include <sqlite3ext.h>
 
 #include <initializer_list>
+#include <string>
+
+#include <vantok/core/cpu_choice.hpp>
 
 #include "functions.hpp"
 
@@ -12,7 +15,12 @@ SQLITE_EXTENSION_INIT1
 extern "C" __attribute__((visibility("default"))) int sqlite3_vantok_init(sqlite3* db, char** errorMessage,
                                                                           const sqlite3_api_routines* api) {
     SQLITE_EXTENSION_INIT2(api);
-    (void)errorMessage;
+    // The path VANTOK_CPU names, for the whole process; one the processor
+    // cannot run fails the load, with the reason as its message.
+    if (const std::string refusal = vantok::UsePathOfEnvironment(); !refusal.empty()) {
+        *errorMessage = sqlite3_mprintf("%s", refusal.c_str());
+        return SQLITE_ERROR;
+    }
     // The result depends on the arguments alone, and the functions touch
     // nothing outside them, so SQLite may use them in indexes, generated
     // columns and views, and in schemas it does not trust.

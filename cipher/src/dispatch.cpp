@@ -29,7 +29,8 @@ CpuFeatures ProcessorFeatures() {
            bit(__builtin_cpu_supports("avx512f"), feature::Avx512F) |
            bit(__builtin_cpu_supports("avx512bw"), feature::Avx512Bw) |
            bit(__builtin_cpu_supports("avx512vl"), feature::Avx512Vl) |
-           bit(__builtin_cpu_supports("avx512vbmi"), feature::Avx512Vbmi);
+           bit(__builtin_cpu_supports("avx512vbmi"), feature::Avx512Vbmi) |
+           bit(__builtin_cpu_supports("avx512vbmi2"), feature::Avx512Vbmi2);
 #else
     return 0;
 #endif
@@ -52,6 +53,14 @@ const Kernels& KernelsOf(Path path) {
 #undef VANTOK_KERNELS_OF
     }
     return scalar::kernels;
+}
+
+Path ActivePath() {
+    const Kernels* active = &ActiveKernels();
+    for (const Path path : AllPaths) {
+        if (&KernelsOf(path) == active) return path;
+    }
+    return Path::Scalar;
 }
 
 bool UsePath(Path path) {

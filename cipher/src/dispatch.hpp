@@ -7,22 +7,11 @@
 
 #include <atomic>
 
-#include <vantok/core/path_choice.hpp>
+#include <vantok/core/path_in_use.hpp>
 
 #include "kernels.hpp"
 
 namespace vantok {
-
-// The features this processor reports, as far as the operating system
-// saves the registers they use.
-CpuFeatures ProcessorFeatures();
-
-// Whether this processor can run `path`: CanRun(path, ProcessorFeatures()).
-bool IsSupported(Path path);
-
-// The fastest path this processor can run, FastestPathFor(ProcessorFeatures()):
-// the one in use unless UsePath says otherwise.
-Path FastestPath();
 
 // The kernels of `path`, whether or not the processor supports them.
 const Kernels& KernelsOf(Path path);
@@ -40,10 +29,6 @@ inline const Kernels& ActiveKernels() {
     if (kernels == nullptr) [[unlikely]] return detail::ChooseKernels();
     return *kernels;
 }
-
-// Makes `path` the one in use for every thread. Returns false, changing
-// nothing, when the processor cannot run it.
-bool UsePath(Path path);
 
 }  // namespace vantok
 

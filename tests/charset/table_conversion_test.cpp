@@ -15,12 +15,17 @@
 
 #include "charset_converter.hpp"
 #include "code_page.hpp"
+#include "each_path.hpp"
 #include "pair_leads.hpp"
 #include "sequence_check.hpp"
 #include "table_conversion.hpp"
 #include "text_fixtures.hpp"
 
 namespace {
+
+// The conversions and checks that a vector pass may take part in.
+using TableConversionOnEachPath = EachPath;
+using SequenceCheckOnEachPath = EachPath;
 
 using Stop = CharsetConverter::Stop;
 
@@ -150,7 +155,7 @@ void ExpectAsIconv(const std::string& to, const std::string& from, Texts texts) 
     EXPECT_EQ(differences, 0);
 }
 
-TEST(TableConversion, EveryCodePointIntoEachSetAsIconv) {
+TEST_P(TableConversionOnEachPath, EveryCodePointIntoEachSetAsIconv) {
     for (const char* name : TableSets) {
         ExpectAsIconv(name, "UTF-8", [](auto check) {
             for (char32_t code = 0; code < 0x110000; ++code) {
@@ -160,7 +165,7 @@ TEST(TableConversion, EveryCodePointIntoEachSetAsIconv) {
     }
 }
 
-TEST(TableConversion, EveryByteAndBytePairOfEachSetAsIconv) {
+TEST_P(TableConversionOnEachPath, EveryByteAndBytePairOfEachSetAsIconv) {
     for (const char* name : TableSets) {
         ExpectAsIconv("UTF-8", name, [](auto check) {
             for (int first = 0; first < 256; ++first) {
@@ -176,7 +181,7 @@ TEST(TableConversion, EveryByteAndBytePairOfEachSetAsIconv) {
 // byte, then trail bytes to each length up to six, the lowest and the
 // highest, and with a byte that is not one last; each alone, cut short by
 // the end of the text, and followed by more.
-TEST(TableConversion, Utf8SequencesAsIconv) {
+TEST_P(TableConversionOnEachPath, Utf8SequencesAsIconv) {
     for (const char* to : {"UTF-8", "CP949"}) {
         ExpectAsIconv(to, "UTF-8", [](auto check) {
             for (int lead = 0xC0; lead < 256; ++lead) {
@@ -201,7 +206,7 @@ TEST(TableConversion, Utf8SequencesAsIconv) {
 // a few bytes of ASCII or Hangul and before the end of the text or more of
 // it, the text ending at the end of a page: each as iconv does, and with
 // nothing read past the text.
-TEST(TableConversion, EachKindOfCharacterNearTheEndOfAPageAsIconv) {
+TEST_P(TableConversionOnEachPath, EachKindOfCharacterNearTheEndOfAPageAsIconv) {
     const std::string fromUtf8[] = {
         Utf8(0xD55C),                // Hangul led by ED
         Utf8(0xAC00),                // Hangul led by EA
@@ -304,7 +309,7 @@ struct Pair {
     const char* from;
 };
 
-TEST(TableConversion, RandomTextWholeAndInPiecesAsIconv) {
+TEST_P(TableConversionOnEachPath, RandomTextWholeAndInPiecesAsIconv) {
     const Pair pairs[] = {{"CP949", "UTF-8"}, {"UTF-8", "CP949"}, {"EUC-KR", "UTF-8"}, {"UTF-8", "EUC-KR"},
                           {"EUC-KR", "CP949"}, {"CP949", "KOI8-R"}, {"CP1252", "UTF-8"}, {"UTF-8", "KOI8-R"},
                           {"UTF-8", "UTF-8"}};
@@ -333,7 +338,7 @@ TEST(TableConversion, RandomTextWholeAndInPiecesAsIconv) {
 // Many texts at once, in one buffer, give each text's own conversion and
 // stop: random batches of texts that convert and texts that do not, by the
 // tables and by iconv.
-TEST(TableConversion, EachTextOfABatchAsAlone) {
+TEST_P(TableConversionOnEachPath, EachTextOfABatchAsAlone) {
     const Pair pairs[] = {{"CP949", "UTF-8"}, {"UTF-8", "CP949"}, {"GB18030", "UTF-8"}, {"UTF-8", "ISO-2022-KR"}};
     TextMaker maker(1312);
     for (const Pair& pair : pairs) {
@@ -449,7 +454,7 @@ TEST(PairLeads, EveryOtherByteOfEachRunFromItsStart) {
 // texts one after another as a batch's results lie, converted and checked
 // together: each as iconv does it alone, nothing read past the end; and
 // each text alone as the loop converts it without the vector pass.
-TEST(TableConversion, PairSetsBlockByBlockAsIconv) {
+TEST_P(TableConversionOnEachPath, PairSetsBlockByBlockAsIconv) {
     PageEnd page;
     const auto utf8 = CodePage::Find("UTF-8");
     for (const char* name : {"CP949", "EUC-KR"}) {
@@ -517,7 +522,7 @@ TEST(TableConversion, PairSetsBlockByBlockAsIconv) {
 
 // The check of a text against its set stops where iconv's conversion out
 // of the set does.
-TEST(SequenceCheck, FirstInvalidWhereIconvStops) {
+TEST_P(SequenceCheckOnEachPath, FirstInvalidWhereIconvStops) {
     EXPECT_FALSE(SequenceCheck::For("ISO-2022-KR"));
     TextMaker maker(1213);
     for (const char* name : TableSets) {
@@ -536,5 +541,8 @@ TEST(SequenceCheck, FirstInvalidWhereIconvStops) {
         }
     }
 }
+
+CHARSET_ON_EACH_PATH(TableConversionOnEachPath);
+CHARSET_ON_EACH_PATH(SequenceCheckOnEachPath);
 
 }  // namespace

@@ -11,11 +11,14 @@
 #include <stdexcept>
 #include <string>
 
+#include "each_path.hpp"
 #include "text_fixtures.hpp"
 
 namespace {
 
-TEST(TextCheck, FindsTheFirstInvalidByte) {
+using TextCheckOnEachPath = EachPath;
+
+TEST_P(TextCheckOnEachPath, FindsTheFirstInvalidByte) {
     const std::string ascii16(16, 'a');
     const struct {
         const char* encoding;
@@ -44,7 +47,7 @@ TEST(TextCheck, FindsTheFirstInvalidByte) {
     }
 }
 
-TEST(TextCheck, AgreesWithTheStrictReaderOnRandomText) {
+TEST_P(TextCheckOnEachPath, AgreesWithTheStrictReaderOnRandomText) {
     // Mixed ASCII, Korean and the other forms, of every length around the
     // 16-byte steps, now and then with a byte made random: a fault at every
     // place in a step, and characters across the steps' ends.
@@ -62,7 +65,7 @@ TEST(TextCheck, AgreesWithTheStrictReaderOnRandomText) {
     }
 }
 
-TEST(TextCheck, ReadsACharacterAcrossThePiecesOfALongText) {
+TEST_P(TextCheckOnEachPath, ReadsACharacterAcrossThePiecesOfALongText) {
     // Two-byte characters after an odd number of ASCII bytes: piece ends
     // fall inside characters, which the next piece must take whole. Code
     // page 949 is checked by the conversion tables, EUC-JP (which they do
@@ -117,5 +120,7 @@ TEST(TextCheck, OddNamesOfUtf8) {
         EXPECT_EQ(check.FirstInvalid("\xEA\xB9\x80 Kim"), std::nullopt) << c.name;
     }
 }
+
+CHARSET_ON_EACH_PATH(TextCheckOnEachPath);
 
 }  // namespace

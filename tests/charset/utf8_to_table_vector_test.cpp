@@ -1,4 +1,5 @@
-// The vector pass from UTF-8 into a code page (utf8_to_table_vector.hpp)
+// The vector pass from UTF-8 into a code page (charset/kernels.hpp), on
+// every path that has one,
 // against the conversion loop alone: random texts that mix every kind of
 // sequence the pass takes and every kind it leaves to the loop, at every
 // place of a 64-byte block and cut short at every length around one, give
@@ -16,9 +17,9 @@
 #include <vector>
 
 #include "code_page.hpp"
+#include "each_path.hpp"
 #include "table_conversion.hpp"
 #include "text_fixtures.hpp"
-#include "utf8_to_table_vector.hpp"
 
 namespace {
 
@@ -86,15 +87,17 @@ private:
 
 const char* const Sets[] = {"CP949", "EUC-KR", "KOI8-R", "CP1252"};
 
-class Utf8ToTableVector : public ::testing::Test {
+class Utf8ToTableVector : public EachPath {
 protected:
     void SetUp() override {
-        if (!Utf8ToTableVectorPass()) GTEST_SKIP() << "this processor has no vector pass";
+        EachPath::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        if (!Kernels().utf8ToTable) GTEST_SKIP() << "this path has no vector pass";
     }
 };
 
 // One text at a time, with the pass and by the loop alone.
-TEST_F(Utf8ToTableVector, EachTextAsTheLoopAlone) {
+TEST_P(Utf8ToTableVector, EachTextAsTheLoopAlone) {
     const auto utf8 = CodePage::Find("UTF-8");
     PieceMaker maker(2212);
     PageEnd page;
@@ -124,7 +127,7 @@ TEST_F(Utf8ToTableVector, EachTextAsTheLoopAlone) {
 // line break or a few bytes between them, none, or far apart), and texts
 // apart from the others (empty ones without a buffer), each as the loop
 // converts it alone; the last text ends at the end of a page.
-TEST_F(Utf8ToTableVector, EachTextOfABatchAsTheLoopAlone) {
+TEST_P(Utf8ToTableVector, EachTextOfABatchAsTheLoopAlone) {
     const auto utf8 = CodePage::Find("UTF-8");
     PieceMaker maker(1213);
     PageEnd page;
@@ -167,5 +170,7 @@ TEST_F(Utf8ToTableVector, EachTextOfABatchAsTheLoopAlone) {
         }
     }
 }
+
+CHARSET_ON_EACH_PATH(Utf8ToTableVector);
 
 }  // namespace

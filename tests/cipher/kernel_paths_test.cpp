@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -19,6 +20,7 @@
 
 #include <vantok/core/base64.hpp>
 #include <vantok/core/buffer_cipher.hpp>
+#include <vantok/core/cpu_choice.hpp>
 #include <vantok/core/text_cipher.hpp>
 #include <vantok/exception.hpp>
 
@@ -499,7 +501,7 @@ INSTANTIATE_TEST_SUITE_P(EveryPath, KernelPath, testing::ValuesIn(AllPaths),
 TEST(PathChoice, FollowsTheFeaturesEachPathNeeds) {
     using namespace feature;
 #if VANTOK_TARGET_X86
-    constexpr CpuFeatures Avx512 = Avx512F | Avx512Bw | Avx512Vl | Avx512Vbmi;
+    constexpr CpuFeatures Avx512 = Avx512F | Avx512Bw | Avx512Vl | Avx512Vbmi | Avx512Vbmi2;
 #endif
     const struct {
         const char* processor;
@@ -509,12 +511,13 @@ TEST(PathChoice, FollowsTheFeaturesEachPathNeeds) {
         {"no vector features", 0, Path::Scalar},
 #if VANTOK_TARGET_X86
         {"AVX2", Avx2, Path::Avx2},
-        {"AVX2 and AVX-512 with VBMI", Avx2 | Avx512, Path::Avx512},
+        {"AVX2 and AVX-512 with VBMI and VBMI2", Avx2 | Avx512, Path::Avx512},
         {"every feature bit", ~CpuFeatures{0}, Path::Avx512},
-        {"AVX-512 without VBMI", Avx2 | Avx512F | Avx512Bw | Avx512Vl, Path::Avx2},
-        {"AVX-512 without BW", Avx2 | Avx512F | Avx512Vl | Avx512Vbmi, Path::Avx2},
-        {"AVX-512 without VL", Avx2 | Avx512F | Avx512Bw | Avx512Vbmi, Path::Avx2},
-        {"AVX-512 without F", Avx2 | Avx512Bw | Avx512Vl | Avx512Vbmi, Path::Avx2},
+        {"AVX-512 without VBMI", Avx2 | Avx512F | Avx512Bw | Avx512Vl | Avx512Vbmi2, Path::Avx2},
+        {"AVX-512 without VBMI2", Avx2 | Avx512F | Avx512Bw | Avx512Vl | Avx512Vbmi, Path::Avx2},
+        {"AVX-512 without BW", Avx2 | (Avx512 & ~Avx512Bw), Path::Avx2},
+        {"AVX-512 without VL", Avx2 | (Avx512 & ~Avx512Vl), Path::Avx2},
+        {"AVX-512 without F", Avx2 | (Avx512 & ~Avx512F), Path::Avx2},
         {"AVX-512 without AVX2", Avx512, Path::Scalar},
         {"VBMI alone", Avx512Vbmi, Path::Scalar},
 #else
@@ -531,6 +534,44 @@ TEST(PathChoice, FollowsTheFeaturesEachPathNeeds) {
     }
 }
 
+// VANTOK_CPU's values on processors with and without each path's features:
+// the path, or the exact refusal.
+TEST(PathChoice, VantokCpuNamesAPathTheProcessorCanRun) {
+    using namespace feature;
+#if VANTOK_TARGET_X86
+    constexpr CpuFeatures Avx512 = Avx512F | Avx512Bw | Avx512Vl | Avx512Vbmi | Avx512Vbmi2;
+#endif
+    const struct {
+        const char* value;
+        CpuFeatures features;
+        std::optional<Path> path;
+        const char* refusal;
+    } rows[] = {
+        {"scalar", 0, Path::Scalar, ""},
+#if VANTOK_TARGET_X86
+        {"avx2", Avx2, Path::Avx2, ""},
+        {"avx512", Avx2 | Avx512, Path::Avx512, ""},
+        {"avx2", Avx2 | Avx512, Path::Avx2, ""},
+        {"avx2", 0, std::nullopt, "VANTOK_CPU=avx2: this processor cannot run the avx2 path: it lacks avx2"},
+        {"avx512", Avx2 | (Avx512 & ~Avx512Vbmi & ~Avx512Vbmi2), std::nullopt,
+         "VANTOK_CPU=avx512: this processor cannot run the avx512 path: it lacks avx512vbmi, avx512vbmi2"},
+        {"avx512", 0, std::nullopt,
+         "VANTOK_CPU=avx512: this processor cannot run the avx512 path: it lacks avx2, avx512f, avx512bw, "
+         "avx512vl, avx512vbmi, avx512vbmi2"},
+        {"AVX2", Avx2, std::nullopt, "VANTOK_CPU=AVX2: no such path; the paths are scalar, avx2, avx512"},
+        {"sse4", ~CpuFeatures{0}, std::nullopt, "VANTOK_CPU=sse4: no such path; the paths are scalar, avx2, avx512"},
+#else
+        // Other processors' builds have the scalar path alone.
+        {"avx2", ~CpuFeatures{0}, std::nullopt, "VANTOK_CPU=avx2: no such path; the paths are scalar"},
+#endif
+    };
+    for (const auto& row : rows) {
+        const CpuChoice choice = ChoosePathNamed(row.value, row.features);
+        EXPECT_EQ(choice.path, row.path) << row.value;
+        EXPECT_EQ(choice.refusal, row.refusal) << row.value;
+    }
+}
+
 // The features the processor reports, as Linux lists them in /proc/cpuinfo
 // (it leaves out those whose registers it does not save). They are x86's:
 // other processors have none of them, and under an emulator the file may
@@ -542,13 +583,12 @@ CpuFeatures FeaturesListedByTheKernel() {
     while (std::getline(cpuinfo, line) && line.rfind("flags", 0) != 0) {
     }
     std::istringstream flags(line.substr(line.find(':') + 1));
-    const std::map<std::string, CpuFeatures> names = {
-        {"avx2", feature::Avx2},         {"avx512f", feature::Avx512F},
-        {"avx512bw", feature::Avx512Bw}, {"avx512vl", feature::Avx512Vl},
-        {"avx512vbmi", feature::Avx512Vbmi},
-    };
+    std::map<std::string, CpuFeatures> names;
+    for (std::size_t bit = 0; bit < FeatureNames.size(); ++bit) names[FeatureNames[bit]] = CpuFeatures{1} << bit;
     CpuFeatures features = 0;
     for (std::string flag; flags >> flag;) {
+        // Linux writes some with an underscore: avx512_vbmi2.
+        std::erase(flag, '_');
         if (const auto known = names.find(flag); known != names.end()) features |= known->second;
     }
     return features;

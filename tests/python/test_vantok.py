@@ -2,6 +2,7 @@
 
 import doctest
 import os
+import platform
 import random
 import signal
 import subprocess
@@ -371,6 +372,27 @@ print(vantok.encrypt(b"Hello, world", 37).decode())
             "encrypt bytes MemoryError", "encrypt_many bytes MemoryError",
             "encrypt bytearray MemoryError", "encrypt_many bytearray MemoryError",
             "SLbnft5SUxrFrg9/"])
+
+    def test_vantok_cpu_chooses_the_path_or_fails_the_import(self):
+        # In a child, which imports the module with VANTOK_CPU set: each
+        # path gives the same cipher text; a name of no path fails the
+        # import with the message the tool gives.
+        child = "import vantok; print(vantok.encrypt(b'Hello, world', 37).decode())"
+        for path in ("scalar", "avx2", "avx512", ""):
+            if path not in ("scalar", "") and platform.machine().lower() not in ("x86_64", "amd64"):
+                continue
+            with self.subTest(path=path):
+                result = subprocess.run([sys.executable, "-c", child], capture_output=True, text=True,
+                                        env=dict(os.environ, VANTOK_CPU=path))
+                if "this processor cannot run" in result.stderr:
+                    self.skipTest(f"this processor cannot run the {path} path")
+                self.assertEqual((result.returncode, result.stdout), (0, "SLbnft5SUxrFrg9/\n"), result.stderr)
+        result = subprocess.run([sys.executable, "-c", child], capture_output=True, text=True,
+                                env=dict(os.environ, VANTOK_CPU="sse9"))
+        self.assertNotEqual(result.returncode, 0)
+        paths = "scalar, avx2, avx512" if platform.machine().lower() in ("x86_64", "amd64") else "scalar"
+        self.assertEqual(result.stderr.strip().splitlines()[-1],
+                         f"ImportError: VANTOK_CPU=sse9: no such path; the paths are {paths}")
 
     def test_batches_need_memory_for_their_results_alone(self):
         # 30 MB of texts whose results, as bytes objects, take 40 MB

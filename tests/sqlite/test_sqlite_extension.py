@@ -117,6 +117,27 @@ class SqliteExtension(unittest.TestCase):
                                        (plain, key, charset, constants, cipher, key, charset, constants)).fetchone()
                 self.assertEqual(row, (cipher, plain))
 
+    def test_vantok_cpu_chooses_the_path_or_fails_the_load(self):
+        # In a child, which loads the extension with VANTOK_CPU set: each
+        # path gives the same cipher text; a name of no path fails the load
+        # with the message the tool gives.
+        child = ("import sqlite3, sys; con = sqlite3.connect(':memory:'); con.enable_load_extension(True)\n"
+                 "try:\n    con.load_extension(sys.argv[1])\n"
+                 "except sqlite3.OperationalError as error:\n    print(error); sys.exit(0)\n"
+                 "print(con.execute(\"SELECT vantok_encrypt('Hello, world', 37)\").fetchone()[0])")
+        def run(path):
+            return subprocess.run([sys.executable, "-c", child, EXTENSION], capture_output=True, text=True,
+                                  env=dict(os.environ, VANTOK_CPU=path), check=True).stdout.strip()
+        for path in ("scalar", "avx2", "avx512", ""):
+            with self.subTest(path=path):
+                result = run(path)
+                if f"this processor cannot run the {path} path" in result or "no such path" in result:
+                    self.skipTest(f"this build or processor has no {path} path")
+                self.assertEqual(result, "SLbnft5SUxrFrg9/")
+        # SQLite puts its own words before the extension's message.
+        self.assertRegex(run("sse9"), r"^error during initialization: "
+                                      r"VANTOK_CPU=sse9: no such path; the paths are scalar(, avx2, avx512)?$")
+
     def test_errors(self):
         cases = [
             ("SELECT vantok_decrypt('x8RrtR5', 37)", "Base64: Incorrect string format"),

@@ -20,32 +20,43 @@ inline constexpr CpuFeatures Avx512F = 1u << 1;
 inline constexpr CpuFeatures Avx512Bw = 1u << 2;
 inline constexpr CpuFeatures Avx512Vl = 1u << 3;
 inline constexpr CpuFeatures Avx512Vbmi = 1u << 4;
+inline constexpr CpuFeatures Avx512Vbmi2 = 1u << 5;
 }  // namespace feature
 
+// Each feature's name as the compiler's __builtin_cpu_supports spells it
+// (/proc/cpuinfo writes some with an underscore: avx512_vbmi2), in the
+// order of their bits.
+inline constexpr std::array<const char*, 6> FeatureNames = {"avx2",       "avx512f",    "avx512bw",
+                                                            "avx512vl",   "avx512vbmi", "avx512vbmi2"};
+
 // Whether the build targets x86, the only processors with vector kernels:
-// elsewhere the build has the scalar set alone (cipher/CMakeLists.txt and
-// setup.py compile a set's folder only for the processors its
-// processors.txt names) and no x86 instruction in its other code.
+// elsewhere the build has the scalar set alone (the CMake function of
+// cmake/InstructionSets.cmake and setup.py compile a set's folder only for
+// the processors its processors.txt names) and no x86 instruction in its
+// other code.
 #if defined(__x86_64__) || defined(__i386__)
 #define VANTOK_TARGET_X86 1
 #else
 #define VANTOK_TARGET_X86 0
 #endif
 
-// Every instruction set the core has kernels for, slowest first, one line
-// each: its Path, its folder under cipher/src/arch/ (which is also the
-// namespace of its kernels), and the processor features its compile flags
-// (the folder's compile_flags.txt) need. -mavx512f lets the compiler use
-// AVX2 as well, so the AVX-512 path needs it too. The SSE4 and POPCNT
-// instructions that -mavx2 also allows come with AVX2 on every processor
-// that has it. Adding an instruction set is its folder and a line here.
+// Every instruction set the core and the charset have kernels for, slowest
+// first, one line each: its Path, its folder under cipher/src/arch/ and
+// charset/arch/ (which is also the namespace of its kernels, and the name
+// users give it), and the processor features the compile flags of those
+// folders (their compile_flags.txt) need. -mavx512f lets the compiler use
+// AVX2 as well, so the AVX-512 path needs it too. The SSSE3, SSE4, POPCNT,
+// BMI and BMI2 instructions that the flags also allow come with AVX2 on
+// every processor that has it. Adding an instruction set is its folders and
+// a line here.
 #if VANTOK_TARGET_X86
 #define VANTOK_INSTRUCTION_SETS(SET)         \
     SET(Scalar, scalar, 0)                   \
     SET(Avx2, avx2, feature::Avx2)           \
     SET(Avx512, avx512,                      \
         feature::Avx2 | feature::Avx512F |   \
-            feature::Avx512Bw | feature::Avx512Vl | feature::Avx512Vbmi)
+            feature::Avx512Bw | feature::Avx512Vl | feature::Avx512Vbmi | \
+            feature::Avx512Vbmi2)
 #else
 #define VANTOK_INSTRUCTION_SETS(SET) SET(Scalar, scalar, 0)
 #endif
@@ -69,6 +80,18 @@ constexpr CpuFeatures FeaturesNeededBy(Path path) {
 #undef VANTOK_PATH_FEATURES
     }
     return ~CpuFeatures{0};
+}
+
+// The path's name: its folder's, "scalar", "avx2" or "avx512".
+constexpr const char* PathName(Path path) {
+    switch (path) {
+#define VANTOK_PATH_FOLDER(path, folder, features) \
+    case Path::path:                               \
+        return #folder;
+        VANTOK_INSTRUCTION_SETS(VANTOK_PATH_FOLDER)
+#undef VANTOK_PATH_FOLDER
+    }
+    return "";
 }
 
 constexpr bool CanRun(Path path, CpuFeatures available) {

@@ -1,23 +1,23 @@
-#include "pair_check.hpp"
-
-#if defined(__x86_64__)
-#include "code_page.hpp"
+// The check of a text in code page 949 or EUC-KR a block of 64 bytes at a
+// time (kernels.hpp): ASCII blocks passed over at once, the pairs of the
+// others found by vector and told valid at a glance by their rows
+// (CodePage::PairRows), those of a row with gaps looked up 16 at a time.
 #include "pair_vectors.hpp"
+#include "passes.hpp"
 
+namespace charset::avx512 {
 namespace {
 
 // A set's tables as the check reads them, loaded once a text.
 struct PairTables {
-    AVX512_VBMI2_TARGET explicit PairTables(const CodePage& page)
-        : utf8Pairs(page.Tables().utf8Pairs),
-          rowsLow(_mm512_loadu_si512(page.PairRows())),
-          rowsHigh(_mm512_loadu_si512(page.PairRows() + 64)) {
+    PairTables(const std::uint32_t* pairs, const std::uint8_t* rows)
+        : utf8Pairs(pairs), rowsLow(_mm512_loadu_si512(rows)), rowsHigh(_mm512_loadu_si512(rows + 64)) {
         alignas(64) static constexpr std::array<unsigned char, 256> trailBits = [] {
             std::array<unsigned char, 256> bits{};
             for (unsigned b = 0; b < 256; ++b) bits[b] = PairTrailBit(b);
             return bits;
         }();
-        for (int i = 0; i < 4; ++i) trails[i] = _mm512_load_si512(trailBits.data() + 64 * i);
+        for (int i = 0; i < 4; ++i) trails[i] = _mm512_load_si512(reinterpret_cast<const unsigned char*>(&trailBits) + 64 * i);
     }
 
     const std::uint32_t* utf8Pairs;
@@ -28,9 +28,9 @@ struct PairTables {
 // Whether the pairs a block's lead bytes start are all characters: most at
 // a glance, the lead's row holding the trail's range whole; if not, each
 // looked up, one lane a pair, at most 32 of them.
-AVX512_VBMI2_TARGET bool PairsValid(const PairTables& tables, const PairBlock& block) {
+bool PairsValid(const PairTables& tables, const PairBlock& block) {
     alignas(64) static constexpr std::array<unsigned char, 64> next = Bytes64(1);
-    const __m512i trails = _mm512_permutexvar_epi8(_mm512_load_si512(next.data()), block.bytes);
+    const __m512i trails = _mm512_permutexvar_epi8(_mm512_load_si512(&next), block.bytes);
     const __m512i rows = _mm512_permutex2var_epi8(tables.rowsLow, block.bytes, tables.rowsHigh);
     const __m512i trailBits =
         _mm512_mask_blend_epi8(_mm512_movepi8_mask(trails), _mm512_permutex2var_epi8(tables.trails[0], trails, tables.trails[1]),
@@ -46,8 +46,11 @@ AVX512_VBMI2_TARGET bool PairsValid(const PairTables& tables, const PairBlock& b
     return true;
 }
 
-AVX512_VBMI2_TARGET std::size_t ValidPairsAvx512(const CodePage& page, const unsigned char* s, std::size_t n) {
-    const PairTables tables(page);
+}  // namespace
+
+std::size_t PairCheck(const std::uint32_t* utf8Pairs, const std::uint8_t* pairRows, const unsigned char* s,
+                      std::size_t n) {
+    const PairTables tables(utf8Pairs, pairRows);
     std::size_t i = 0;
     while (i < n) {
         PairBlock block(s + i, n - i);
@@ -63,11 +66,10 @@ AVX512_VBMI2_TARGET std::size_t ValidPairsAvx512(const CodePage& page, const uns
     return i;
 }
 
-AVX512_VBMI2_TARGET std::size_t ValidPairTextsAvx512(const CodePage& page, const unsigned char* s,
-                                                     std::span<const std::size_t> offsets) {
-    if (offsets.size() < 2) return 0;
-    const PairTables tables(page);
-    const std::size_t count = offsets.size() - 1;
+std::size_t PairTextsCheck(const std::uint32_t* utf8Pairs, const std::uint8_t* pairRows, const unsigned char* s,
+                           const std::size_t* offsets, std::size_t count) {
+    if (count == 0) return 0;
+    const PairTables tables(utf8Pairs, pairRows);
     const std::size_t n = offsets[count];
     std::size_t p = offsets[0];
     std::size_t after = 1;  // the first text boundary past `p`
@@ -90,24 +92,4 @@ AVX512_VBMI2_TARGET std::size_t ValidPairTextsAvx512(const CodePage& page, const
     return p < n ? after - 1 : count;
 }
 
-}  // namespace
-
-PairCheckPass ChoosePairCheck() {
-    return HasAvx512Vbmi2() ? ValidPairsAvx512 : nullptr;
-}
-
-PairTextsCheckPass ChoosePairTextsCheck() {
-    return HasAvx512Vbmi2() ? ValidPairTextsAvx512 : nullptr;
-}
-
-#else
-
-PairCheckPass ChoosePairCheck() {
-    return nullptr;
-}
-
-PairTextsCheckPass ChoosePairTextsCheck() {
-    return nullptr;
-}
-
-#endif
+}  // namespace charset::avx512

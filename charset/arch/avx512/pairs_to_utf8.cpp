@@ -1,8 +1,10 @@
-#include "code_page_to_utf8.hpp"
-
-#if defined(__x86_64__)
+// Code page 949 and EUC-KR to UTF-8 a block of 64 bytes at a time, for one
+// text and for many (kernels.hpp): the pairs' words of CodePage::Words
+// gathered 16 at a time and their bytes packed together, ASCII among them.
 #include "pair_vectors.hpp"
+#include "passes.hpp"
 
+namespace charset::avx512 {
 namespace {
 
 // The UTF-8 of a block's characters (Characters), to `d`, 16 characters at
@@ -15,7 +17,7 @@ struct BlockUtf8 {
     unsigned char* end;
 };
 
-AVX512_VBMI2_TARGET bool ConvertCharacters(const std::uint32_t* utf8Pairs, const Characters& characters,
+bool ConvertCharacters(const std::uint32_t* utf8Pairs, const Characters& characters,
                                            unsigned char* d, BlockUtf8& utf8) {
     // Byte k of each character's word, for the bytes its count keeps.
     const __m512i place = _mm512_set1_epi32(0x03020100);
@@ -42,8 +44,9 @@ AVX512_VBMI2_TARGET bool ConvertCharacters(const std::uint32_t* utf8Pairs, const
     return true;
 }
 
-AVX512_VBMI2_TARGET std::size_t PairsToUtf8Avx512(const std::uint32_t* utf8Pairs, const unsigned char* s,
-                                                  std::size_t n, unsigned char*& out) {
+}  // namespace
+
+std::size_t PairsToUtf8(const std::uint32_t* utf8Pairs, const unsigned char* s, std::size_t n, unsigned char*& out) {
     unsigned char* d = out;
     std::size_t i = 0;
     while (i < n) {
@@ -64,27 +67,30 @@ AVX512_VBMI2_TARGET std::size_t PairsToUtf8Avx512(const std::uint32_t* utf8Pairs
     return i;
 }
 
-// The most texts PairTextsToUtf8Avx512 takes at a time: it first finds how
+namespace {
+
+// The most texts PairTextsToUtf8 takes at a time: it first finds how
 // many follow each other, which a caller that meets a stop in every text
 // would otherwise make it do over and over.
 constexpr std::size_t MostTexts = 64;
 
-AVX512_VBMI2_TARGET TextsDone PairTextsToUtf8Avx512(const std::uint32_t* utf8Pairs,
-                                                    std::span<const std::string_view> texts, unsigned char* out,
-                                                    std::size_t* ends, std::size_t base) {
-    if (texts.empty()) return {0, 0};
+}  // namespace
+
+TextsDone PairTextsToUtf8(const std::uint32_t* utf8Pairs, const TextBytes* texts, std::size_t textCount,
+                          unsigned char* out, std::size_t* ends, std::size_t base) {
+    if (textCount == 0) return {0, 0};
     // The texts that follow each other from the first, and where each
     // starts from its start.
-    const auto* bytes = reinterpret_cast<const unsigned char*>(texts[0].data());
+    const auto* bytes = reinterpret_cast<const unsigned char*>(texts[0].data);
     const auto startOf = [&](std::size_t k) {
-        return static_cast<std::size_t>(reinterpret_cast<const unsigned char*>(texts[k].data()) - bytes);
+        return static_cast<std::size_t>(reinterpret_cast<const unsigned char*>(texts[k].data) - bytes);
     };
     std::size_t count = 1;
-    while (count < texts.size() && count < MostTexts &&
-           texts[count].data() == texts[count - 1].data() + texts[count - 1].size()) {
+    while (count < textCount && count < MostTexts &&
+           texts[count].data == texts[count - 1].data + texts[count - 1].size) {
         ++count;
     }
-    const std::size_t n = startOf(count - 1) + texts[count - 1].size();
+    const std::size_t n = startOf(count - 1) + texts[count - 1].size;
     // What ends[] holds for UTF-8 that ends at `at`.
     const auto endAt = [&](const unsigned char* at) { return base + static_cast<std::size_t>(at - out); };
     unsigned char* d = out;
@@ -131,24 +137,4 @@ AVX512_VBMI2_TARGET TextsDone PairTextsToUtf8Avx512(const std::uint32_t* utf8Pai
     return {count, static_cast<std::size_t>(d - out)};
 }
 
-}  // namespace
-
-PairsToUtf8Pass ChoosePairsToUtf8() {
-    return HasAvx512Vbmi2() ? PairsToUtf8Avx512 : nullptr;
-}
-
-TextsPass ChoosePairTextsToUtf8() {
-    return HasAvx512Vbmi2() ? PairTextsToUtf8Avx512 : nullptr;
-}
-
-#else
-
-PairsToUtf8Pass ChoosePairsToUtf8() {
-    return nullptr;
-}
-
-TextsPass ChoosePairTextsToUtf8() {
-    return nullptr;
-}
-
-#endif
+}  // namespace charset::avx512

@@ -1,21 +1,20 @@
-#include "utf8_to_table_vector.hpp"
+// The conversion from UTF-8 into a code page 64 bytes at a time, for one
+// text and for many (kernels.hpp).
+#include "intrinsics.hpp"
+#include "passes.hpp"
 
-#if defined(__x86_64__)
-#include "avx512.hpp"
-#endif
-
+namespace charset::avx512 {
 namespace {
 
-#if defined(__x86_64__)
 // Which of the three bytes of each word of `words` a character has: all
 // ones in the first `count` (its top byte), zeros in the others.
-AVX512_VBMI2_TARGET inline __m512i Kept(__m512i words) {
+inline __m512i Kept(__m512i words) {
     const __m512i allOnes = _mm512_set1_epi32(-1);
     return _mm512_andnot_si512(_mm512_sllv_epi32(allOnes, _mm512_slli_epi32(_mm512_srli_epi32(words, 24), 3)), allOnes);
 }
 
 // The first `bits` bits (up to 64).
-AVX512_VBMI2_TARGET inline std::uint64_t Low(std::size_t bits) {
+inline std::uint64_t Low(std::size_t bits) {
     return _bzhi_u64(~0ULL, static_cast<unsigned>(bits));
 }
 
@@ -38,7 +37,7 @@ struct BlockDone {
 // replaced in place by the word's up to three bytes, and only the ones the
 // word counts are kept, with the ASCII bytes present, one compress putting
 // them in a row. `d` has room for the bytes present before `length`.
-AVX512_VBMI2_TARGET inline BlockDone ConvertBlock(const std::uint32_t* encoder, __m512i block, std::uint64_t present,
+inline BlockDone ConvertBlock(const std::uint32_t* encoder, __m512i block, std::uint64_t present,
                                                  std::size_t length, unsigned char* d) {
     const std::uint64_t high = _mm512_movepi8_mask(block);
     if (high == 0) {
@@ -93,7 +92,7 @@ AVX512_VBMI2_TARGET inline BlockDone ConvertBlock(const std::uint32_t* encoder, 
     const __m512i at = _mm512_maskz_compress_epi8(leads, positions);
     // The code points of the characters `characterOfLane` names, one a
     // 32-bit lane: at most 21 characters in 64 bytes, two sets of lanes.
-    const auto code = [&](__m512i characterOfLane) AVX512_VBMI2_TARGET {
+    const auto code = [&](__m512i characterOfLane) {
         const __m512i bytes =
             _mm512_permutexvar_epi8(_mm512_add_epi8(_mm512_permutexvar_epi8(characterOfLane, at), bytesOfLane), block);
         return _mm512_or_si512(
@@ -128,8 +127,9 @@ AVX512_VBMI2_TARGET inline BlockDone ConvertBlock(const std::uint32_t* encoder, 
     return {taken, written, kept, cut && !lacks};
 }
 
-AVX512_VBMI2_TARGET Utf8PassDone Utf8ToTableAvx512(const std::uint32_t* encoder, const unsigned char* s, std::size_t n,
-                                                  unsigned char* d) {
+}  // namespace
+
+Utf8PassDone Utf8ToTable(const std::uint32_t* encoder, const unsigned char* s, std::size_t n, unsigned char* d) {
     std::size_t i = 0;
     std::size_t w = 0;
     while (i < n) {
@@ -146,6 +146,8 @@ AVX512_VBMI2_TARGET Utf8PassDone Utf8ToTableAvx512(const std::uint32_t* encoder,
     return {i, w};
 }
 
+namespace {
+
 std::uintptr_t Address(const char* p) {
     return reinterpret_cast<std::uintptr_t>(p);
 }
@@ -153,35 +155,36 @@ std::uintptr_t Address(const char* p) {
 // Whether `next` lies after `text` in memory, apart from it but not far:
 // the bytes between, which are not read, take a block's place as zero
 // bytes, ending a character cut short at the end of `text`.
-bool Follows(std::string_view text, std::string_view next) {
+bool Follows(const TextBytes& text, const TextBytes& next) {
     constexpr std::uintptr_t MostApart = 16;
-    const std::uintptr_t end = Address(text.data()) + text.size();
-    const std::uintptr_t start = Address(next.data());
+    const std::uintptr_t end = Address(text.data) + text.size;
+    const std::uintptr_t start = Address(next.data);
     return start > end && start - end <= MostApart;
 }
+
+}  // namespace
 
 // The texts are taken one by one into the block, from the first; a text
 // that reaches past the block has the block converted first, the texts
 // that end in it recorded, and the next block starting where it stopped.
-AVX512_VBMI2_TARGET TextsDone Utf8ToTableEachAvx512(const std::uint32_t* encoder, std::span<const std::string_view> texts,
-                                                   unsigned char* d, std::size_t* ends, std::size_t base) {
-    const std::size_t count = texts.size();
+TextsDone Utf8ToTableEach(const std::uint32_t* encoder, const TextBytes* texts, std::size_t count,
+                          unsigned char* d, std::size_t* ends, std::size_t base) {
     if (count == 0) return {0, 0};
     std::size_t w = 0;
     std::size_t whole = 0;  // the bytes written for the texts recorded
     std::size_t waiting = 0;  // the first text that ends in the block, not yet recorded
-    std::uintptr_t b = Address(texts[0].data());
+    std::uintptr_t b = Address(texts[0].data);
     std::uint64_t present = 0;
     // Converts the block up to `length` and records the texts from
     // `waiting` to `k`, which end in it; false when one of them holds a
     // fault, which ends the pass there.
     BlockDone done;
-    const auto convert = [&](std::size_t length, std::size_t k) AVX512_VBMI2_TARGET {
+    const auto convert = [&](std::size_t length, std::size_t k) {
         // Masked: nothing past or between the texts is read.
         done = ConvertBlock(encoder, _mm512_maskz_loadu_epi8(present, reinterpret_cast<const unsigned char*>(b)),
                             present, length, d + w);
         for (; waiting < k; ++waiting) {
-            const std::uintptr_t to = Address(texts[waiting].data()) + texts[waiting].size() - b;
+            const std::uintptr_t to = Address(texts[waiting].data) + texts[waiting].size - b;
             if (to > done.taken) return false;
             whole = w + static_cast<std::size_t>(_mm_popcnt_u64(done.kept & Low(to)));
             ends[waiting] = base + whole;
@@ -190,8 +193,8 @@ AVX512_VBMI2_TARGET TextsDone Utf8ToTableEachAvx512(const std::uint32_t* encoder
         return true;
     };
     for (std::size_t k = 0;;) {
-        const std::uintptr_t start = Address(texts[k].data());
-        const std::uintptr_t end = start + texts[k].size();
+        const std::uintptr_t start = Address(texts[k].data);
+        const std::uintptr_t end = start + texts[k].size;
         while (end - b > 64) {
             present |= ~Low(start > b ? start - b : 0);
             if (!convert(64, k)) return {waiting, whole};
@@ -209,20 +212,4 @@ AVX512_VBMI2_TARGET TextsDone Utf8ToTableEachAvx512(const std::uint32_t* encoder
         }
     }
 }
-#endif
-
-}  // namespace
-
-Utf8ToTablePass Utf8ToTableVectorPass() {
-#if defined(__x86_64__)
-    if (HasAvx512Vbmi2()) return &Utf8ToTableAvx512;
-#endif
-    return nullptr;
-}
-
-TextsPass Utf8ToTableVectorEachPass() {
-#if defined(__x86_64__)
-    if (HasAvx512Vbmi2()) return &Utf8ToTableEachAvx512;
-#endif
-    return nullptr;
-}
+}  // namespace charset::avx512

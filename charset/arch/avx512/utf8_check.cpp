@@ -1,29 +1,29 @@
-#include "utf8_check_vector.hpp"
-
+// The UTF-8 check 64 bytes at a time, with AVX-512 and VBMI: the three
+// table lookups on each byte's nibbles and the one before it that the
+// 16-byte check of arch/avx2/ makes, on four times as many bytes a step.
 #include <cstdint>
 #include <utility>
 
-#if defined(__x86_64__)
-#include "avx512.hpp"
+#include "intrinsics.hpp"
+#include "passes.hpp"
 #include "utf8_fault_tables.hpp"
-#endif
 
+namespace charset::avx512 {
 namespace {
 
-#if defined(__x86_64__)
 // One of utf8_fault_tables.hpp's tables, in each 128-bit lane, for the
 // per-lane byte shuffle.
 template <std::size_t... I>
-AVX512_VBMI_TARGET inline __m512i Table(const utf8_faults::Nibbles& table, std::index_sequence<I...>) {
+inline __m512i Table(const utf8_faults::Nibbles& table, std::index_sequence<I...>) {
     return _mm512_broadcast_i32x4(_mm_setr_epi8(static_cast<char>(table[I])...));
 }
-AVX512_VBMI_TARGET inline __m512i Table(const utf8_faults::Nibbles& table) {
+inline __m512i Table(const utf8_faults::Nibbles& table) {
     return Table(table, std::make_index_sequence<16>());
 }
 
 // The indices that make byte j of a permute of `input` and then
 // `previous` byte j - `back` of the 128 bytes `previous` then `input`.
-AVX512_VBMI_TARGET __m512i Back(int back) {
+__m512i Back(int back) {
     alignas(64) std::uint8_t index[64];
     for (int j = 0; j < 64; ++j) index[j] = static_cast<std::uint8_t>(j >= back ? j - back : 128 + j - back);
     return _mm512_load_si512(index);
@@ -31,7 +31,7 @@ AVX512_VBMI_TARGET __m512i Back(int back) {
 
 // The most each byte of a block may be lest a character go on past the
 // block: its last three bytes.
-AVX512_VBMI_TARGET __m512i LastMost() {
+__m512i LastMost() {
     alignas(64) std::uint8_t most[64];
     for (int j = 0; j < 64; ++j) most[j] = 0xFF;
     most[61] = 0xEF;
@@ -44,7 +44,7 @@ AVX512_VBMI_TARGET __m512i LastMost() {
 // before them, and with `previousIncomplete` nonzero when that block ended
 // inside a character; both are then made this block's. `lastMost` is
 // LastMost(), `back1` to `back3` Back(1) to Back(3).
-AVX512_VBMI_TARGET inline bool BlockFault(__m512i input, __m512i& previous, __m512i& previousIncomplete, __m512i lastMost,
+inline bool BlockFault(__m512i input, __m512i& previous, __m512i& previousIncomplete, __m512i lastMost,
                                     __m512i back1, __m512i back2, __m512i back3) {
     __m512i error;
     if (_mm512_movepi8_mask(input) == 0) {
@@ -74,9 +74,9 @@ AVX512_VBMI_TARGET inline bool BlockFault(__m512i input, __m512i& previous, __m5
     return _mm512_test_epi8_mask(error, error) != 0;
 }
 
-AVX512_VBMI_TARGET std::optional<std::size_t> FaultyBlockAvx512(std::string_view text) {
-    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t n = text.size();
+}  // namespace
+
+std::size_t Utf8Check(const unsigned char* s, std::size_t n) {
     const __m512i lastMost = LastMost(), back1 = Back(1), back2 = Back(2), back3 = Back(3);
     __m512i previous = _mm512_setzero_si512();
     __m512i previousIncomplete = _mm512_setzero_si512();
@@ -90,15 +90,7 @@ AVX512_VBMI_TARGET std::optional<std::size_t> FaultyBlockAvx512(std::string_view
     // zero byte.
     const __m512i input = _mm512_maskz_loadu_epi8(_bzhi_u64(~0ULL, static_cast<unsigned>(n - i)), s + i);
     if (BlockFault(input, previous, previousIncomplete, lastMost, back1, back2, back3)) return i;
-    return std::nullopt;
+    return NoFault;
 }
-#endif
 
-}  // namespace
-
-Utf8BlockCheck Utf8VectorBlockCheck() {
-#if defined(__x86_64__)
-    if (HasAvx512Vbmi()) return &FaultyBlockAvx512;
-#endif
-    return nullptr;
-}
+}  // namespace charset::avx512

@@ -1,21 +1,24 @@
 // The parts the AVX-512 passes over sets whose high bytes lead pairs
-// (code_page_to_utf8.hpp, pair_check.hpp) share: a block of up to 64
+// (pairs_to_utf8.cpp, pair_check.cpp) share: a block of up to 64
 // bytes, where its pairs start, and each character's bytes a lane apiece.
-// x86-64 only; the functions are compiled for the processors that
-// HasAvx512Vbmi2 finds.
-#ifndef CHARSET_PAIR_VECTORS_HPP
-#define CHARSET_PAIR_VECTORS_HPP
+#ifndef CHARSET_ARCH_AVX512_PAIR_VECTORS_HPP
+#define CHARSET_ARCH_AVX512_PAIR_VECTORS_HPP
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
-#include "avx512.hpp"
+#include "intrinsics.hpp"
 #include "pair_leads.hpp"
+
+// In an unnamed namespace, as pair_leads.hpp: nothing here is shared with
+// another file.
+namespace charset::avx512 {
+namespace {
 
 // The bytes at the start of the `n` at `s` in whole runs of 256 ASCII
 // bytes: a long text's ASCII passed over four blocks a load.
-AVX512_VBMI2_TARGET inline std::size_t AsciiBlocks(const unsigned char* s, std::size_t n) {
+inline std::size_t AsciiBlocks(const unsigned char* s, std::size_t n) {
     std::size_t i = 0;
     for (; i + 256 <= n; i += 256) {
         const __m512i any = _mm512_or_si512(
@@ -29,7 +32,7 @@ AVX512_VBMI2_TARGET inline std::size_t AsciiBlocks(const unsigned char* s, std::
 // Up to 64 bytes of a text from a character's start; none read past its
 // end.
 struct PairBlock {
-    AVX512_VBMI2_TARGET PairBlock(const unsigned char* s, std::size_t left)
+    PairBlock(const unsigned char* s, std::size_t left)
         : size(left < 64 ? left : 64),
           in(_bzhi_u64(~0ull, static_cast<unsigned>(size))),
           bytes(_mm512_maskz_loadu_epi8(in, s)),
@@ -66,10 +69,10 @@ inline constexpr std::array<unsigned char, 64> Bytes64(int add) {
 // The characters that start where `starts` has bits, in order: each one's
 // first byte and the byte after it (its trail when it is a pair).
 struct Characters {
-    AVX512_VBMI2_TARGET Characters(const PairBlock& block, std::uint64_t starts)
+    Characters(const PairBlock& block, std::uint64_t starts)
         : count(static_cast<int>(_mm_popcnt_u64(starts))) {
         alignas(64) static constexpr std::array<unsigned char, 64> next = Bytes64(1);
-        const __m512i after = _mm512_permutexvar_epi8(_mm512_load_si512(next.data()), block.bytes);
+        const __m512i after = _mm512_permutexvar_epi8(_mm512_load_si512(&next), block.bytes);
         firsts = _mm512_maskz_compress_epi8(starts, block.bytes);
         seconds = _mm512_maskz_compress_epi8(starts, after);
     }
@@ -81,7 +84,7 @@ struct Characters {
 
     // Those characters, a 32-bit lane each: the first byte << 8 | the
     // byte after it, the index of a pair in the tables.
-    AVX512_VBMI2_TARGET __m512i Index(int group) const {
+    __m512i Index(int group) const {
         // Lane j: byte 0 from `seconds` (bit 6 of an index), byte 1 from
         // `firsts`, both at group + j.
         const __m512i lanes = _mm512_setr_epi32(0x0040, 0x0141, 0x0242, 0x0343, 0x0444, 0x0545, 0x0646, 0x0747, 0x0848,
@@ -95,4 +98,7 @@ struct Characters {
     __m512i seconds;
 };
 
-#endif  // CHARSET_PAIR_VECTORS_HPP
+}  // namespace
+}  // namespace charset::avx512
+
+#endif  // CHARSET_ARCH_AVX512_PAIR_VECTORS_HPP

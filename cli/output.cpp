@@ -162,6 +162,12 @@ PendingFile::PendingFile(const OutputTarget& target)
     }
     folder_ = open(target.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (folder_ < 0) throw SystemError("cannot create a file beside " + path_);
+    // What a signal says is true from here on, so it is set before the
+    // handlers: a signal that comes while the file is being made, or its
+    // owner and attributes copied, says it too.
+    keptMessage = kept_.c_str();
+    keptSize = kept_.size();
+    keptSet = 1;
     CatchEndingSignals();
     // A new file is made as `> FILE` makes it: the kernel applies the umask,
     // or the folder's default ACL, to mode 0666. One that takes another's
@@ -182,9 +188,6 @@ PendingFile::PendingFile(const OutputTarget& target)
         Discard();
         throw;
     }
-    keptMessage = kept_.c_str();
-    keptSize = kept_.size();
-    keptSet = 1;
 }
 
 void PendingFile::MakeNamedTemporary(mode_t mode) {

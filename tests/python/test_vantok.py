@@ -277,14 +277,27 @@ class VantokBatchThreadsTest(unittest.TestCase):
             (vantok.decrypt_many, ciphers, {300: b"A", last: 5}, TypeError,
              "cipher text must be bytes or str, not int", None),
         ]
+        # A key or constants refused, told after the texts' types and before
+        # a malformed cipher text.
+        cases += [
+            (vantok.decrypt_many, ciphers, {300: b"A", "key": 2**31}, ValueError,
+             "key 2147483648 is not a 32-bit integer", None),
+            (vantok.encrypt_many, texts, {"constants": "octal"}, ValueError,
+             "constants must be 'hex' or 'decimal', not 'octal'", None),
+            (vantok.encrypt_many, texts, {last: 5, "key": "37"}, TypeError, "text must be bytes, not int", None),
+        ]
         for function, good, failures, error, message, notes in cases:
             batch = list(good)
+            arguments = {"key": 37}
             for index, failure in failures.items():
-                batch[index] = failure
+                if isinstance(index, str):
+                    arguments[index] = failure
+                else:
+                    batch[index] = failure
             for jobs in [1] + self.jobs:
                 with self.subTest(function=function.__name__, failures=failures, jobs=jobs):
                     with self.assertRaises(error) as caught:
-                        function(batch, 37, jobs=jobs)
+                        function(batch, jobs=jobs, **arguments)
                     self.assertEqual(str(caught.exception), message)
                     self.assertEqual(getattr(caught.exception, "__notes__", None), notes)
 

@@ -21,7 +21,7 @@ ranks them by how plausible the text each gives is, which is also why the
 format must not protect new secrets.
 
 The cipher runs in compiled code, without the GIL for long texts and
-batches. Errors are Python exceptions: ValueError for a malformed cipher
+batches, and batches of many texts on every processor (jobs=). Errors are Python exceptions: ValueError for a malformed cipher
 text ("Base64: Incorrect string format"), a text holding a zero byte or a
 key outside 32 bits; TypeError for arguments of the wrong type; MemoryError
 when memory runs out.
@@ -80,19 +80,27 @@ def decrypt(cipher_text: bytes | bytearray | str, key: int, *, constants: Consta
     return _native.decrypt(cipher_text, key, constants=constants)
 
 
-def encrypt_many(texts: Iterable[bytes | bytearray], key: int, *, constants: Constants = "hex") -> list[bytes]:
-    """[encrypt(text, key, constants=constants) for text in texts], in one call."""
-    return _native.encrypt_many(texts, key, constants=constants)
+def encrypt_many(texts: Iterable[bytes | bytearray], key: int, *, constants: Constants = "hex",
+                 jobs: int | None = None) -> list[bytes]:
+    """[encrypt(text, key, constants=constants) for text in texts], in one call.
+
+    A batch of more than 2048 texts is ciphered on up to jobs threads (None:
+    one per processor the process may run on, len(os.sched_getaffinity(0)))
+    while this one reads the texts; the results and errors are those of one
+    thread. jobs that is not an int or None raises TypeError, one below 1
+    ValueError.
+    """
+    return _native.encrypt_many(texts, key, constants=constants, jobs=jobs)
 
 
 def decrypt_many(cipher_texts: Iterable[bytes | bytearray | str], key: int, *,
-                 constants: Constants = "hex") -> list[bytes]:
+                 constants: Constants = "hex", jobs: int | None = None) -> list[bytes]:
     """[decrypt(cipher_text, key, constants=constants) for cipher_text in cipher_texts], in one call.
 
-    A malformed cipher text raises ValueError with a note naming its index;
-    no result is returned then.
+    A malformed cipher text raises ValueError with a note naming its index
+    (the first one's); no result is returned then. jobs as for encrypt_many.
     """
-    return _native.decrypt_many(cipher_texts, key, constants=constants)
+    return _native.decrypt_many(cipher_texts, key, constants=constants, jobs=jobs)
 
 
 def find_keys(cipher_texts: Iterable[bytes | bytearray | str], charset: str = "cp949",

@@ -12,10 +12,14 @@ def decrypt(
     cipher_text: bytes | bytearray | str, key: int, *, constants: Constants = "hex"
 ) -> bytes: ...
 def encrypt_many(
-    texts: Iterable[bytes | bytearray], key: int, *, constants: Constants = "hex"
+    texts: Iterable[bytes | bytearray], key: int, *, constants: Constants = "hex", jobs: int | None = None
 ) -> list[bytes]: ...
 def decrypt_many(
-    cipher_texts: Iterable[bytes | bytearray | str], key: int, *, constants: Constants = "hex"
+    cipher_texts: Iterable[bytes | bytearray | str],
+    key: int,
+    *,
+    constants: Constants = "hex",
+    jobs: int | None = None,
 ) -> list[bytes]: ...
 def find_keys(
     cipher_texts: Iterable[bytes | bytearray | str], charset: str = "cp949", top: int = 5

@@ -134,8 +134,8 @@ class VantokSignatureTest(unittest.TestCase):
     parameters = {
         "encrypt": ["text", "key", "constants"],
         "decrypt": ["cipher_text", "key", "constants"],
-        "encrypt_many": ["texts", "key", "constants"],
-        "decrypt_many": ["cipher_texts", "key", "constants"],
+        "encrypt_many": ["texts", "key", "constants", "jobs"],
+        "decrypt_many": ["cipher_texts", "key", "constants", "jobs"],
         "find_keys": ["cipher_texts", "charset", "top"],
     }
 
@@ -212,6 +212,113 @@ class VantokBatchTest(unittest.TestCase):
             with self.subTest(function=function.__name__, texts=texts):
                 with self.assertRaisesRegex(error, message):
                     function(texts, key)
+
+
+class VantokBatchThreadsTest(unittest.TestCase):
+    """Batches of many texts cut into chunks for several threads give what
+    one thread gives: the same results and the same error."""
+
+    # Seven chunks of texts and a part of one, so that seven jobs all run.
+    count = 7 * 2048 + 5
+    jobs = [2, 3, 7, None]
+
+    @classmethod
+    def texts(cls, kind, seed=11):
+        rng = random.Random(seed)
+        words = {"ascii": ["Hello", "world", "order", "1234", "Busan"],
+                 "utf-8": ["안녕하세요", "한국어", "서울", "order", "1234"],
+                 "cp949": ["안녕하세요", "한국어", "서울", "order", "1234"]}[kind]
+        charset = "ascii" if kind == "ascii" else kind
+        made = []
+        for i in range(cls.count):
+            if i % 97 == 0:
+                made.append(b"")  # empty texts among the others
+            else:
+                made.append(" ".join(rng.choice(words) for _ in range(rng.randint(1, 6))).encode(charset))
+        return made
+
+    def test_every_job_count_gives_one_threads_results(self):
+        for kind in ("ascii", "utf-8", "cp949"):
+            texts = self.texts(kind)
+            one_cipher = [vantok.encrypt(text, 37) for text in texts]
+            for constants in ("hex", "decimal"):
+                with self.subTest(kind=kind, constants=constants):
+                    ciphers = vantok.encrypt_many(texts, 37, constants=constants, jobs=1)
+                    if constants == "hex":
+                        self.assertEqual(ciphers, one_cipher)
+                    wrong = vantok.decrypt_many(ciphers, 38, constants=constants, jobs=1)
+                    self.assertEqual(wrong[1:4], [vantok.decrypt(c, 38, constants=constants) for c in ciphers[1:4]])
+                    for jobs in self.jobs:
+                        self.assertEqual(vantok.encrypt_many(texts, 37, constants=constants, jobs=jobs), ciphers)
+                        self.assertEqual(vantok.decrypt_many(ciphers, 37, constants=constants, jobs=jobs), texts)
+                        self.assertEqual(vantok.decrypt_many(ciphers, 38, constants=constants, jobs=jobs), wrong)
+
+    def test_a_failure_anywhere_gives_one_threads_error(self):
+        texts = self.texts("utf-8")
+        ciphers = vantok.encrypt_many(texts, 37)
+        last = self.count - 1
+        cases = []
+        for where in (0, self.count // 2, last):
+            cases += [
+                (vantok.encrypt_many, texts, {where: b"a\0b"}, ValueError,
+                 "the text holds a zero byte, and a text ends at its first zero byte", None),
+                (vantok.encrypt_many, texts, {where: "text"}, TypeError, "text must be bytes, not str", None),
+                (vantok.decrypt_many, ciphers, {where: b"AAA"}, ValueError,
+                 "Base64: Incorrect string format", [f"in cipher text {where}"]),
+                (vantok.decrypt_many, ciphers, {where: "AAAé"}, ValueError,
+                 "string argument should contain only ASCII characters", None),
+            ]
+        # Of two failures the first is told; a malformed cipher text is told
+        # after every text's type, as with single calls.
+        cases += [
+            (vantok.encrypt_many, texts, {300: b"\0", 9000: 5}, ValueError,
+             "the text holds a zero byte, and a text ends at its first zero byte", None),
+            (vantok.decrypt_many, ciphers, {300: b"A", 9000: b"AA"}, ValueError,
+             "Base64: Incorrect string format", ["in cipher text 300"]),
+            (vantok.decrypt_many, ciphers, {300: b"A", last: 5}, TypeError,
+             "cipher text must be bytes or str, not int", None),
+        ]
+        # A key or constants refused, told after the texts' types and before
+        # a malformed cipher text.
+        cases += [
+            (vantok.decrypt_many, ciphers, {300: b"A", "key": 2**31}, ValueError,
+             "key 2147483648 is not a 32-bit integer", None),
+            (vantok.encrypt_many, texts, {"constants": "octal"}, ValueError,
+             "constants must be 'hex' or 'decimal', not 'octal'", None),
+            (vantok.encrypt_many, texts, {last: 5, "key": "37"}, TypeError, "text must be bytes, not int", None),
+        ]
+        for function, good, failures, error, message, notes in cases:
+            batch = list(good)
+            arguments = {"key": 37}
+            for index, failure in failures.items():
+                if isinstance(index, str):
+                    arguments[index] = failure
+                else:
+                    batch[index] = failure
+            for jobs in [1] + self.jobs:
+                with self.subTest(function=function.__name__, failures=failures, jobs=jobs):
+                    with self.assertRaises(error) as caught:
+                        function(batch, jobs=jobs, **arguments)
+                    self.assertEqual(str(caught.exception), message)
+                    self.assertEqual(getattr(caught.exception, "__notes__", None), notes)
+
+    def test_jobs_is_a_count_of_threads(self):
+        cases = [
+            (0, ValueError, "jobs must be at least 1, not 0"),
+            (-2, ValueError, "jobs must be at least 1, not -2"),
+            (-2**70, ValueError, f"jobs must be at least 1, not {-2**70}"),
+            ("2", TypeError, "jobs must be an int or None, not str"),
+            (2.0, TypeError, "jobs must be an int or None, not float"),
+            (True, TypeError, "jobs must be an int or None, not bool"),
+        ]
+        for function, texts in ((vantok.encrypt_many, [b"ABC"]), (vantok.decrypt_many, [b"Qee5"])):
+            for jobs, error, message in cases:
+                with self.subTest(function=function.__name__, jobs=jobs):
+                    with self.assertRaises(error) as caught:
+                        function(texts, 37, jobs=jobs)
+                    self.assertEqual(str(caught.exception), message)
+            # More jobs than processors or chunks are fine.
+            self.assertEqual(len(function(texts * self.count, 37, jobs=2**70)), self.count)
 
 
 class VantokConstantsTest(unittest.TestCase):

@@ -17,7 +17,7 @@ mkdir -p "$work/src"
 # What the source distribution is made from: pyproject.toml, setup.py and
 # MANIFEST.in name the rest.
 (cd "$source_dir" && cp -r --parents pyproject.toml setup.py MANIFEST.in LICENSE CMakeLists.txt \
-    python/README.md python/native.cpp python/vantok cipher/include cipher/src cipher/sources.txt \
+    python/README.md python/native.cpp python/batch_threads.hpp python/vantok cipher/include cipher/src cipher/sources.txt \
     charset/utf8.hpp charset/utf8.cpp textcipher/failure.hpp textcipher/failure.cpp \
     "$work/src")
 

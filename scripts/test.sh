@@ -24,7 +24,7 @@ cd "$(dirname "$0")/.."
 # test checks with fc-list (fontconfig) that its Hangul font is there. The
 # arm64 cross build takes Debian's cross compiler, qemu-user to run its
 # programs, and arm64's C and C++ libraries (multiarch), whose iconv modules
-# its character set tests convert with.
+# its character set tests convert with, and its libacl and libattr.
 scripts/ensure-packages cmake ninja-build g++ clang libclang-rt-14-dev \
     libgtest-dev libbenchmark-dev python3 qt6-base-dev fonts-nanum strace \
     pkg-config xvfb twm xfonts-base xfonts-75dpi xdotool xclip x11-utils imagemagick \
@@ -33,7 +33,7 @@ scripts/ensure-packages cmake ninja-build g++ clang libclang-rt-14-dev \
     sqlite3 libsqlite3-dev postgresql-15 postgresql-server-dev-15 make lintian bash-completion \
     libacl1-dev libattr1-dev acl attr fontconfig \
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 lld wine wine64 wine32:i386 \
-    g++-aarch64-linux-gnu qemu-user libc6:arm64 libstdc++6:arm64
+    g++-aarch64-linux-gnu qemu-user libc6:arm64 libstdc++6:arm64 libacl1-dev:arm64 libattr1-dev:arm64
 
 fuzz_seconds=${VANTOK_FUZZ_SECONDS:-30}
 

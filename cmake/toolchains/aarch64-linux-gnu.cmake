@@ -15,7 +15,11 @@ set(CMAKE_C_COMPILER ${cross_triple}-gcc)
 set(CMAKE_CXX_COMPILER ${cross_triple}-g++)
 set(CMAKE_ASM_COMPILER ${cross_triple}-gcc)
 
-set(CMAKE_FIND_ROOT_PATH /usr/${cross_triple})
+# Libraries and headers from the cross compiler's tree and from Debian's
+# multiarch arm64 packages (libacl1-dev:arm64, libattr1-dev:arm64), whose
+# libraries lie in /usr/lib/aarch64-linux-gnu and headers in /usr/include.
+set(CMAKE_LIBRARY_ARCHITECTURE ${cross_triple})
+set(CMAKE_FIND_ROOT_PATH /usr/${cross_triple} /)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

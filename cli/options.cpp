@@ -128,7 +128,7 @@ constexpr const char* ConversionUsageBody =
     "not valid in the files' encoding, or an output FILE refused.\n";
 
 constexpr const char* FindKeyUsage =
-    "Usage: vantok find-key [--charset NAME|raw] [--top N] [--known TEXT] [--json] [FILE...]\n"
+    "Usage: vantok find-key [--charset NAME|raw] [--top N] [--known TEXT] [--json] [--jobs N] [FILE...]\n"
     "\n"
     "Finds the keys of Vantok cipher texts whose key is lost: tries all 65536 keys\n"
     "on the cipher texts, one per line of the FILEs (\"-\" or none: standard input),\n"
@@ -147,6 +147,8 @@ constexpr const char* FindKeyUsage =
     "                      (the default, as the Pellum window sends them), EUC-KR,\n"
     "                      UTF-8, or raw for printable ASCII-like bytes\n"
     "  -n, --top N         list the N best keys (default 5)\n"
+    "  -j, --jobs N        try keys on N threads (default: one per processor the\n"
+    "                      tool may run on); the result is the same for any N\n"
     "      --known TEXT    list only the keys under which the first text starts\n"
     "                      with TEXT (given in the locale's character set)\n"
     "      --constants hex|decimal\n"
@@ -283,6 +285,7 @@ constexpr option FindKeyOptionTable[] = {
     {"charset", required_argument, nullptr, 'c'}, {"top", required_argument, nullptr, 'n'},
     {"known", required_argument, nullptr, 'K'},   {"json", no_argument, nullptr, 'J'},
     {"constants", required_argument, nullptr, ConstantsOption},
+    {"jobs", required_argument, nullptr, 'j'},
     {"quiet", no_argument, nullptr, 'q'},         {"help", no_argument, nullptr, 'h'},
     {nullptr, 0, nullptr, 0},
 };
@@ -444,7 +447,7 @@ std::variant<FindKeyOptions, int> ParseFindKeyOptions(int argc, char** argv) {
     const auto usageError = [](const std::string& message) { return UsageError(message, FindKeyCommandName); };
     optind = 1;
     opterr = 0;
-    for (int option; (option = getopt_long(argc, argv, ":c:n:qh", FindKeyOptionTable, nullptr)) != -1;) {
+    for (int option; (option = getopt_long(argc, argv, ":c:n:j:qh", FindKeyOptionTable, nullptr)) != -1;) {
         switch (option) {
             case 'c': {
                 const auto model = vantok::TextModelNamed(optarg);
@@ -461,6 +464,14 @@ std::variant<FindKeyOptions, int> ParseFindKeyOptions(int argc, char** argv) {
                 const auto [at, error] = std::from_chars(optarg, end, o.top);
                 if (error != std::errc{} || at != end || o.top == 0 || o.top > 65536) {
                     return usageError(std::string("invalid --top '") + optarg + "': a count from 1 to 65536");
+                }
+                break;
+            }
+            case 'j': {
+                const char* end = optarg + std::strlen(optarg);
+                const auto [at, error] = std::from_chars(optarg, end, o.jobs);
+                if (error != std::errc{} || at != end || o.jobs == 0 || o.jobs > 1024) {
+                    return usageError(std::string("invalid --jobs '") + optarg + "': a count from 1 to 1024");
                 }
                 break;
             }

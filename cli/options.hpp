@@ -44,6 +44,7 @@ struct FindKeyOptions {
     vantok::KeyStep step = vantok::LibraryKeyStep;  // --constants
     bool json = false;
     bool quiet = false;  // no progress
+    std::size_t jobs = 0;  // threads trying keys; 0: one per processor the tool may run on
     std::vector<std::string> files;
 };
 

@@ -7,7 +7,6 @@ import os
 import resource
 import subprocess
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -21,14 +20,13 @@ ENVIRONMENT = {"LC_ALL": "C.UTF-8"}
 
 
 def find_key(lines, *options, limit=None):
-    """The tool's run on `lines`: (exit status, standard output, standard error)."""
+    """The tool's run on `lines` given on standard input: (exit status,
+    standard output, standard error)."""
     def limited():
         resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
-    with tempfile.NamedTemporaryFile() as dump:
-        dump.write("".join(line + "\n" for line in lines).encode("ascii"))
-        dump.flush()
-        run = subprocess.run([VANTOK, "find-key", *options, dump.name], stdout=subprocess.PIPE,
-                             stderr=subprocess.PIPE, env=ENVIRONMENT, preexec_fn=limited if limit else None)
+    run = subprocess.run([VANTOK, "find-key", *options], input="".join(line + "\n" for line in lines).encode("ascii"),
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=ENVIRONMENT,
+                         preexec_fn=limited if limit else None)
     return run.returncode, run.stdout.decode("utf-8"), run.stderr.decode("utf-8")
 
 
@@ -65,7 +63,7 @@ class Dumps(unittest.TestCase):
         self.assertEqual(status, 0)
         first = out.split("\n")[0].split("\t")
         self.assertEqual((first[0], first[3]), ("1111", "200 of 201 lines"))
-        self.assertRegex(errors, r"^vantok: no key listed reads 1 of 201 lines: \S+: line 1\n$")
+        self.assertEqual(errors, "vantok: no key listed reads 1 of 201 lines: line 1\n")
 
     def test_repeated_values_rank_as_the_distinct_ones(self):
         # The same keys, scores and previews in the same order; each count
@@ -82,6 +80,16 @@ class Dumps(unittest.TestCase):
                 for a, r in zip(alone["keys"], repeated["keys"]):
                     self.assertEqual((r["key"], r["score"], r["preview"], r["lines"]),
                                      (a["key"], a["score"], a["preview"], a["lines"] * repeats))
+
+    def test_any_number_of_jobs_gives_the_same_output(self):
+        for kind, count, charset in [("tenth-other-keys", 3000, "CP949"), ("two-keys", 3000, "UTF-8")]:
+            lines = cipher_dumps.dump(VANTOK, kind, count, charset)
+            for output in ([], ["--json"]):
+                one = find_key(lines, "--charset", charset, "--jobs", "1", *output)
+                self.assertEqual(one[0], 0)
+                for jobs in ("2", "3", "7"):
+                    with self.subTest(kind=kind, output=output, jobs=jobs):
+                        self.assertEqual(find_key(lines, "--charset", charset, "--jobs", jobs, *output), one)
 
     @unittest.skipIf(SANITIZED, "a sanitizer reserves more address space than the limit")
     def test_a_long_line_in_limited_memory(self):

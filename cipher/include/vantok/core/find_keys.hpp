@@ -90,6 +90,9 @@ struct KeySearchOptions {
     // FoundKey::plain is cut after this many bytes.
     std::size_t plainBytes = static_cast<std::size_t>(-1);
     KeyStep step = LibraryKeyStep;
+    // Threads that try keys on texts at once; the result is the same for
+    // any number.
+    std::size_t threads = 1;
     // The all-keys scan's instruction set; the fastest one by default.
     std::optional<Path> path;
     // Asked between pieces of the search, at most every few milliseconds;

@@ -37,7 +37,13 @@ private:
     std::string bytes_;                           // the texts, one after another
     std::vector<std::size_t> starts_ = {0};       // where each starts, and the end
     std::vector<std::uint64_t> counts_;
-    std::vector<std::uint32_t> slots_ = std::vector<std::uint32_t>(1024);  // text number + 1, or 0 for none
+    // Open addressing: each slot the text number + 1 (0 for none) and the
+    // high bits of its hash, so that most probes compare no bytes.
+    struct Slot {
+        std::uint32_t id;
+        std::uint32_t tag;
+    };
+    std::vector<Slot> slots_ = std::vector<Slot>(1024);
 };
 
 #endif  // VANTOK_CLI_DISTINCT_TEXTS_HPP

@@ -50,7 +50,11 @@ constexpr const char* ConversionUsageBody =
     "\n"
     "%WARNING%"
     "\n"
-    "  -k, --key N            the key: a 32-bit integer, of which the low 16 bits act\n"
+    "  -k, --key N            the key: a 32-bit integer, of which the low 16 bits act;\n"
+    "                         decrypt takes several, and reads each record under the\n"
+    "                         one whose result is plausible text in the charset (as\n"
+    "                         find-key judges it), failing a record that none or two\n"
+    "                         alike read\n"
     "  -t, --text TEXT        convert TEXT (may be repeated), one result line each;\n"
     "                         standard input is then not read\n"
     "      --charset CHARSET  the character set texts are enciphered in (default CP949,\n"
@@ -315,7 +319,7 @@ int HelpCommand(int argc, char** argv) {
 std::variant<ToolOptions, int> ParseToolOptions(int argc, char** argv) {
     ToolOptions o;
     o.charset = "CP949";
-    std::optional<std::int32_t> key;
+    std::vector<std::int32_t> keys;
     ConversionOptions& options = o.conversion;
     bool null = false;
     bool csv = false;
@@ -325,10 +329,14 @@ std::variant<ToolOptions, int> ParseToolOptions(int argc, char** argv) {
     opterr = 0;
     for (int option; (option = getopt_long(argc, argv, ":k:c:t:o:ze:d:qhV", ToolOptionTable, nullptr)) != -1;) {
         switch (option) {
-            case 'k':
-                key = vantok::KeyFromText(optarg);
+            case 'k': {
+                const std::optional<std::int32_t> key = vantok::KeyFromText(optarg);
                 if (!key) return UsageError(std::string("invalid key '") + optarg + "': " + std::string(vantok::NotAKey));
+                // Keys alike in their low 16 bits act alike: the first stands for them.
+                const auto same = [&](std::int32_t k) { return (k & 0xffff) == (*key & 0xffff); };
+                if (std::none_of(keys.begin(), keys.end(), same)) keys.push_back(*key);
                 break;
+            }
             case CharsetOption:
                 o.charset = std::strcmp(optarg, "raw") == 0 ? std::nullopt : std::optional<std::string>(optarg);
                 break;
@@ -405,8 +413,12 @@ std::variant<ToolOptions, int> ParseToolOptions(int argc, char** argv) {
     if (command == "find-key") return UsageError("find-key takes its options after it: vantok find-key [OPTION...]");
     if (command != "encrypt" && command != "decrypt") return UsageError("unknown command '" + command + "'");
     o.direction = command == "encrypt" ? vantok::text::Direction::Encrypt : vantok::text::Direction::Decrypt;
-    if (!key) return UsageError("no key: give one with --key N");
-    o.key = *key;
+    if (keys.empty()) return UsageError("no key: give one with --key N");
+    if (keys.size() > 1 && o.direction == vantok::text::Direction::Encrypt) {
+        return UsageError("encrypt takes one key; decrypt takes several, and reads each record under the one that reads it as text");
+    }
+    o.key = keys.front();
+    if (keys.size() > 1) o.keys = std::move(keys);
     o.files.assign(argv + optind, argv + argc);
 
     if (o.outputPath && o.outputPath->empty()) return UsageError("an empty output file name");

@@ -134,6 +134,7 @@ int RunConversion(const ToolOptions& o) {
         // Named alike, the two sets are one: texts pass as they are.
         const std::string& textCharset = o.charset && SameCharset(*o.charset, encoding) ? *o.charset : encoding;
         cipher.emplace(o.direction, o.key, textCharset, o.charset, options.mode == RecordMode::Lines, o.step);
+        if (!o.keys.empty()) cipher->ChooseAmongKeys(o.keys);
         if (options.mode == RecordMode::Csv) options.columnsInFile = ColumnsInFile(options.columns, locale, encoding);
         if (o.charset || o.encoding) check.emplace(encoding, options.mode == RecordMode::Null ? '\0' : '\n');
     } catch (const std::exception& e) {

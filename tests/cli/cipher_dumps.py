@@ -77,8 +77,9 @@ def encrypt(vantok, key, texts, charset):
     return result.stdout.decode("ascii").split("\n")[:-1]
 
 
-def dump(vantok, kind, lines, charset="CP949", seed=1):
-    """The dump's lines, without line ends."""
+def dump_with_plain(vantok, kind, lines, charset="CP949", seed=1):
+    """The dump's lines, without line ends, each with its plain text (None
+    for a line of random Base64)."""
     rng = random.Random(seed)
     planned = plan(kind, lines, rng)
     by_key = {}
@@ -92,10 +93,15 @@ def dump(vantok, kind, lines, charset="CP949", seed=1):
     out = []
     for key, text in planned:
         if key is None:
-            out.append(base64.b64encode(rng.randbytes(len(text.encode("utf-8")))).decode("ascii"))
+            out.append((base64.b64encode(rng.randbytes(len(text.encode("utf-8")))).decode("ascii"), None))
         else:
-            out.append(ciphers[key][text])
+            out.append((ciphers[key][text], text))
     return out
+
+
+def dump(vantok, kind, lines, charset="CP949", seed=1):
+    """The dump's lines, without line ends."""
+    return [cipher for cipher, _ in dump_with_plain(vantok, kind, lines, charset, seed)]
 
 
 def main():

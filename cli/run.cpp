@@ -56,19 +56,6 @@ bool ReadsOwnOutput(int in, int out) {
     return lseek(in, 0, SEEK_CUR) < output.st_size;
 }
 
-// The bytes the inputs hold, when all are regular files; nothing for
-// standard input, a pipe or a device, whose size is not known in advance.
-std::optional<std::uint64_t> InputSize(const std::vector<std::string>& files) {
-    std::uint64_t total = 0;
-    struct stat status{};
-    for (const std::string& file : files) {
-        if (file == "-" || stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-        total += static_cast<std::uint64_t>(status.st_size);
-    }
-    if (files.empty()) return std::nullopt;
-    return total;
-}
-
 int OpenInput(const std::string& name) {
     if (name == "-") return STDIN_FILENO;
     return open(name.c_str(), O_RDONLY | O_CLOEXEC);
@@ -117,6 +104,17 @@ bool CheckRegularInputs(const std::vector<std::string>& files, InputCheck& check
 }
 
 }  // namespace
+
+std::optional<std::uint64_t> InputSize(const std::vector<std::string>& files) {
+    std::uint64_t total = 0;
+    struct stat status{};
+    for (const std::string& file : files) {
+        if (file == "-" || stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+        total += static_cast<std::uint64_t>(status.st_size);
+    }
+    if (files.empty()) return std::nullopt;
+    return total;
+}
 
 int RunConversion(const ToolOptions& o) {
     ConversionOptions options = o.conversion;

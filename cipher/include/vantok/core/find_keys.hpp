@@ -99,6 +99,10 @@ struct KeySearchOptions {
     // when it returns true the search stops by throwing KeySearchInterrupted.
     // It runs on the searching thread.
     std::function<bool()> interrupted;
+    // Told on the searching thread, after each piece of the search, how
+    // many distinct texts have been tried so far and their bytes, and (0, 0)
+    // as each search begins (SearchKeys runs two under the library's step).
+    std::function<void(std::uint64_t texts, std::uint64_t bytes)> progress;
 };
 
 // What a search throws when its `interrupted` asks it to stop.

@@ -1,11 +1,11 @@
 #include "input_check.hpp"
 
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <system_error>
 #include <utility>
 
@@ -20,19 +20,32 @@ std::optional<std::string> InputCheck::CheckFile(int fd) {
     struct stat status{};
     if (fstat(fd, &status) != 0) throw std::system_error(errno, std::generic_category());
     const off_t position = lseek(fd, 0, SEEK_CUR);
-    const auto size = static_cast<std::size_t>(status.st_size);
-    const std::size_t start = position > 0 ? static_cast<std::size_t>(position) : 0;
-    if (start >= size) return std::nullopt;
-    // Mapped, not read: the check reads the file where the page cache holds
-    // it, and the run then reads it from there again.
-    void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-    if (mapped == MAP_FAILED) throw std::system_error(errno, std::generic_category());
-    madvise(mapped, size, MADV_SEQUENTIAL);
-    const std::string_view bytes = std::string_view(static_cast<const char*>(mapped), size).substr(start);
-    std::optional<std::string> problem;
-    if (const auto invalid = check_.FirstInvalid(bytes)) problem = Problem(bytes, *invalid, start, 0);
-    munmap(mapped, size);
-    return problem;
+    const off_t size = status.st_size;
+    off_t at = position > 0 ? position : 0;
+    if (at >= size) return std::nullopt;
+    // Read, not mapped: a mapped file that another program cuts short ends
+    // the process with SIGBUS where its pages are gone, while a read there
+    // just finds the end early. The pieces are checked as a stream's are,
+    // bytes counted from the reading position.
+    Start();
+    offset_ = static_cast<std::size_t>(at);
+    constexpr std::size_t PieceSize = 1 << 20;
+    const std::unique_ptr<char[]> piece(new char[PieceSize]);
+    while (at < size) {
+        const std::size_t wanted = std::min(PieceSize, static_cast<std::size_t>(size - at));
+        const ssize_t got = pread(fd, piece.get(), wanted, at);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw std::system_error(errno, std::generic_category());
+        }
+        if (got == 0) throw InputChanged();
+        at += got;
+        if (auto problem = CheckNext(std::string_view(piece.get(), static_cast<std::size_t>(got)))) return problem;
+    }
+    // Grown meanwhile, the file holds bytes the check did not see.
+    if (fstat(fd, &status) != 0) throw std::system_error(errno, std::generic_category());
+    if (status.st_size != size) throw InputChanged();
+    return CheckNext({});
 }
 
 void InputCheck::Start() {

@@ -24,6 +24,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A regular file that became shorter or longer while CheckFile read it, as
+// when another program cuts it short or appends to it.
+class InputChanged : public std::runtime_error {
+public:
+    InputChanged() : std::runtime_error("changed while it was read") {}
+};
+
 class InputCheck {
 public:
     // `recordEnd` is what places are counted in: lines ('\n') or
@@ -37,7 +44,8 @@ public:
     // and from the start of the file.
 
     // A regular file, from its current position to its end; the position
-    // does not move. Throws std::system_error when it cannot be read.
+    // does not move. Throws InputChanged when its size changes meanwhile,
+    // std::system_error when it cannot be read.
     std::optional<std::string> CheckFile(int fd);
 
     // An input read as it comes: Start, then each piece read, in order, and

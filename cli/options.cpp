@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <iostream>
+#include <stdexcept>
 #include <string_view>
 
 #include <vantok/core/key.hpp>
 #include <vantok/core/key_step.hpp>
 
+#include "charset_list.hpp"
 #include "usage.hpp"
 #include "vantok_version.h"
 
@@ -36,9 +39,15 @@ constexpr const char* ToolUsageTail =
     "  -h, --help     show this help and exit; 'vantok COMMAND --help' or 'vantok\n"
     "                 help COMMAND' shows a command's options\n"
     "  -V, --version  show the version and exit\n"
-    "\n"
+    "\n";
+
+// Each command's first example, the tool's own help showing decrypt's.
+constexpr const char* DecryptExample =
     "Example: decrypt the column \"name\" of a CSV export of a legacy table:\n"
     "  vantok decrypt --key 37 --csv --column name -o customers.csv export.csv\n";
+constexpr const char* EncryptExample =
+    "Example: encrypt the column \"name\" of a CSV file to import into a legacy table:\n"
+    "  vantok encrypt --key 37 --csv --column name -o export.csv customers.csv\n";
 
 // encrypt's and decrypt's help after their usage line: the two take the
 // same options.
@@ -65,8 +74,8 @@ constexpr const char* ConversionUsageBody =
     "                         own bytes (EBCDIC, UTF-7, ISO-2022-KR) and iconv\n"
     "                         suffixes such as //IGNORE and //TRANSLIT are refused.\n"
     "  -e, --encoding ENC     the character set of the files' own text (default: the\n"
-    "                         locale's); texts are converted between it and\n"
-    "                         --charset, and pass as they are when the two are the\n"
+    "                         locale's); texts are converted between it and the set\n"
+    "                         of --charset, and pass as they are when the two are the\n"
     "                         same. Every input is checked to be valid ENC first\n"
     "  -z, --null             records end with a zero byte, not a line break, as with\n"
     "                         find -print0 and xargs -0: texts may hold line breaks\n"
@@ -93,6 +102,9 @@ constexpr const char* ConversionUsageBody =
     "                         \"-\" is standard output\n"
     "  -q, --quiet            show no progress (shown on standard error when it is a\n"
     "                         terminal and a run lasts more than a second)\n"
+    "      --list-charsets    list the character sets --charset takes (\"raw\" and\n"
+    "                         those iconv knows that are not refused; --encoding\n"
+    "                         takes the same but raw) and exit\n"
     "  -h, --help             show this help and exit\n"
     "  -V, --version          show the version and exit\n"
     "\n"
@@ -122,10 +134,9 @@ constexpr const char* ConversionUsageBody =
     "except a link to nothing, and, in a sticky folder anyone may write to\n"
     "(such as /tmp), a link owned by neither the user nor the folder's owner.\n"
     "\n"
-    "Example: decrypt the column \"name\" of a CSV export of a legacy table:\n"
-    "  vantok decrypt --key 37 --csv --column name -o customers.csv export.csv\n"
-    "The same for an export in code page 949 with fields separated by ';':\n"
-    "  vantok decrypt --key 37 -e cp949 --csv -d ';' --column name export.csv\n"
+    "%EXAMPLE%"
+    "The same for a file in code page 949 with fields separated by ';':\n"
+    "  vantok %COMMAND% --key 37 -e cp949 --csv -d ';' --column name %INPUT%\n"
     "\n"
     "Exit status: 0 if every record converted, 1 if any record or input failed\n"
     "or vantok stopped early, 2 for a usage error such as a bad key, an input\n"
@@ -147,9 +158,10 @@ constexpr const char* FindKeyUsage =
     "That anyone holding a cipher text can do this is why the format must never\n"
     "protect new secrets.\n"
     "\n"
-    "  -c, --charset NAME  the character set the texts were enciphered in: CP949\n"
+    "      --charset NAME  the character set the texts were enciphered in: CP949\n"
     "                      (the default, as the Pellum window sends them), EUC-KR,\n"
     "                      UTF-8, or raw for printable ASCII-like bytes\n"
+    "      --list-charsets list the character sets --charset takes and exit\n"
     "  -n, --top N         list the N best keys (default 5)\n"
     "  -j, --jobs N        try keys on N threads (default: one per processor the\n"
     "                      tool may run on); the result is the same for any N\n"
@@ -197,6 +209,10 @@ std::string ConversionUsage(std::string_view command) {
     fill("%WARNING%", Warning);
     fill("%DECIMAL%", std::to_string(vantok::DecimalKeyStep.multiplier) + " and " +
                           std::to_string(vantok::DecimalKeyStep.increment));
+    const bool encrypt = command == "encrypt";
+    fill("%EXAMPLE%", encrypt ? EncryptExample : DecryptExample);
+    fill("%COMMAND%", std::string(command));
+    fill("%INPUT%", encrypt ? "customers.csv" : "export.csv");
     return text + body;
 }
 
@@ -209,6 +225,7 @@ enum {
     TabsOption,
     KeepFailedOption,
     ConstantsOption,
+    ListCharsetsOption,
 };
 
 // The widest range --columns takes: a range is converted column by column,
@@ -281,15 +298,17 @@ constexpr option ToolOptionTable[] = {
     {"encoding", required_argument, nullptr, 'e'}, {"delimiter", required_argument, nullptr, 'd'},
     {"tabs", no_argument, nullptr, TabsOption},    {"keep-failed", no_argument, nullptr, KeepFailedOption},
     {"constants", required_argument, nullptr, ConstantsOption},
+    {"list-charsets", no_argument, nullptr, ListCharsetsOption},
     {"quiet", no_argument, nullptr, 'q'},          {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},        {nullptr, 0, nullptr, 0},
 };
 
 constexpr option FindKeyOptionTable[] = {
-    {"charset", required_argument, nullptr, 'c'}, {"top", required_argument, nullptr, 'n'},
+    {"charset", required_argument, nullptr, CharsetOption}, {"top", required_argument, nullptr, 'n'},
     {"known", required_argument, nullptr, 'K'},   {"json", no_argument, nullptr, 'J'},
     {"constants", required_argument, nullptr, ConstantsOption},
     {"jobs", required_argument, nullptr, 'j'},
+    {"list-charsets", no_argument, nullptr, ListCharsetsOption},
     {"quiet", no_argument, nullptr, 'q'},         {"help", no_argument, nullptr, 'h'},
     {nullptr, 0, nullptr, 0},
 };
@@ -305,7 +324,9 @@ std::span<const option> FindKeyLongOptions() {
 }
 
 int ShowHelp(std::string_view command) {
-    if (command.empty() || command == "help") return Show((std::string(ToolUsageHead) + Warning + ToolUsageTail).c_str());
+    if (command.empty() || command == "help") {
+        return Show((std::string(ToolUsageHead) + Warning + ToolUsageTail + DecryptExample).c_str());
+    }
     if (command == "encrypt" || command == "decrypt") return Show(ConversionUsage(command).c_str());
     if (command == "find-key") return Show(FindKeyUsage);
     return UsageError("unknown command '" + std::string(command) + "'");
@@ -401,6 +422,13 @@ std::variant<ToolOptions, int> ParseToolOptions(int argc, char** argv) {
                 break;
             case 'V':
                 return Show("vantok " VANTOK_VERSION "\n");
+            case ListCharsetsOption:
+                try {
+                    return ShowCharsets(ConversionCharsets());
+                } catch (const std::runtime_error& e) {
+                    std::cerr << "vantok: " << e.what() << '\n';
+                    return ExitFailure;
+                }
             case ':':
                 return UsageError(std::string("option '") + argv[optind - 1] + "' needs a value");
             default:
@@ -459,9 +487,9 @@ std::variant<FindKeyOptions, int> ParseFindKeyOptions(int argc, char** argv) {
     const auto usageError = [](const std::string& message) { return UsageError(message, FindKeyCommandName); };
     optind = 1;
     opterr = 0;
-    for (int option; (option = getopt_long(argc, argv, ":c:n:j:qh", FindKeyOptionTable, nullptr)) != -1;) {
+    for (int option; (option = getopt_long(argc, argv, ":n:j:qh", FindKeyOptionTable, nullptr)) != -1;) {
         switch (option) {
-            case 'c': {
+            case CharsetOption: {
                 const auto model = vantok::TextModelNamed(optarg);
                 if (!model) {
                     return usageError(std::string("find-key knows the text of CP949, EUC-KR, UTF-8 and raw bytes, not '") +
@@ -499,11 +527,17 @@ std::variant<FindKeyOptions, int> ParseFindKeyOptions(int argc, char** argv) {
             case ConstantsOption:
                 if (const auto error = ReadConstants(optarg, o.step, FindKeyCommandName)) return *error;
                 break;
+            case ListCharsetsOption:
+                return ShowCharsets(FindKeyCharsets());
             case 'h':
                 return Show(FindKeyUsage);
             case ':':
                 return usageError(std::string("option '") + argv[optind - 1] + "' needs a value");
             default:
+                // -c was once find-key's short --charset; encrypt's -c is --columns.
+                if (optopt == 'c') {
+                    return usageError("find-key has no option -c: give the character set with --charset");
+                }
                 return usageError(std::string("unknown option '") + argv[optind - 1] + "'");
         }
     }

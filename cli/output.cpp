@@ -1,6 +1,7 @@
 #include "output.hpp"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,8 @@
 #include <cstring>
 #include <system_error>
 #include <utility>
+
+#include "kept_attributes.hpp"
 
 Output::Output(int fd) : fd_(fd), buffer_(new char[Capacity]) {}
 
@@ -45,10 +48,16 @@ std::string Output::Error() const {
 
 namespace {
 
-// The named temporary file to remove if a signal ends the program, kept
-// where a signal handler may read it.
-char pendingPath[4096];
+// What a signal that ends the program must still do while a file is
+// pending, kept where a signal handler may read it: remove the named
+// temporary file, if there is one (its name in the folder held open), and
+// say what became of FILE.
+int pendingFolder = -1;
+char pendingName[32];
 volatile std::sig_atomic_t pendingSet = 0;
+const char* keptMessage = nullptr;
+std::size_t keptSize = 0;
+volatile std::sig_atomic_t keptSet = 0;
 
 // The signals that end a program unless it catches them; the real-time
 // signals too.
@@ -56,16 +65,30 @@ constexpr int EndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, 
                                  SIGUSR1, SIGSEGV, SIGUSR2,   SIGPIPE, SIGALRM,   SIGTERM, SIGSTKFLT, SIGXCPU,
                                  SIGXFSZ, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,    SIGSYS};
 
-void RemovePendingAndDie(int signal) {
-    if (pendingSet) unlink(pendingPath);
-    std::signal(signal, SIG_DFL);
+// Cleans up, says that FILE is left as it was, and ends the program by the
+// same signal, with its default action, as if it had not been caught: the
+// shell sees the status it would have seen. Every other signal is held off
+// meanwhile (the handler's mask), so that none interrupts the message.
+void LeaveAsItWasAndDie(int signal) {
+    if (pendingSet) unlinkat(pendingFolder, pendingName, 0);
+    if (keptSet) {
+        [[maybe_unused]] const ssize_t ignored = write(STDERR_FILENO, keptMessage, keptSize);
+    }
+    struct sigaction action{};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
     raise(signal);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
 }
 
 void CatchEndingSignals() {
     struct sigaction action{};
-    action.sa_handler = RemovePendingAndDie;
-    sigemptyset(&action.sa_mask);
+    action.sa_handler = LeaveAsItWasAndDie;
+    sigfillset(&action.sa_mask);
     const auto catchSignal = [&action](int signal) {
         // A signal the program was started with ignored (SIGHUP under
         // nohup) stays ignored.
@@ -97,10 +120,31 @@ std::system_error SystemError(const std::string& what) {
     return std::system_error(errno, std::generic_category(), what);
 }
 
+// A name for a temporary file in FILE's folder, short whatever FILE's own
+// name: that may already be near the 255 bytes a name may have. Random, so
+// that another user cannot take the names it will try in a shared folder;
+// made with O_EXCL, so that a name taken is never used.
+std::string TemporaryName() {
+    constexpr std::string_view Letters = "abcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char random[12] = {};
+    if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+        // A kernel without getrandom: names told apart by this process's number.
+        static unsigned counter = 0;
+        return ".vantok-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+    }
+    std::string name = ".vantok-";
+    for (unsigned char byte : random) name += Letters[byte % Letters.size()];
+    return name;
+}
+
 }  // namespace
 
 PendingFile::PendingFile(const OutputTarget& target)
-    : path_(target.Path()), file_(target.file), existed_(target.existing.has_value()) {
+    : path_(target.Path()),
+      file_(target.file),
+      kept_("vantok: " + (target.existing ? target.name + " is left as it was\n"
+                                          : "nothing was written to " + target.name + "\n")),
+      existed_(target.existing.has_value()) {
     if (existed_ && S_ISDIR(target.existing->st_mode)) {
         throw std::system_error(std::make_error_code(std::errc::is_a_directory), "cannot write to " + path_);
     }
@@ -118,64 +162,66 @@ PendingFile::PendingFile(const OutputTarget& target)
     }
     folder_ = open(target.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (folder_ < 0) throw SystemError("cannot create a file beside " + path_);
-    fd_ = openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    CatchEndingSignals();
+    // A new file is made as `> FILE` makes it: the kernel applies the umask,
+    // or the folder's default ACL, to mode 0666. One that takes another's
+    // place stays private until it has the other's owner, mode and ACL.
+    const mode_t mode = existed_ ? 0600 : 0666;
+    fd_ = openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     // EOPNOTSUPP: a file system without unnamed files; EISDIR: a kernel.
-    if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR)) MakeNamedTemporary();
+    if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR)) MakeNamedTemporary(mode);
     try {
+        if (fd_ < 0 && existed_ && errno == EACCES) {
+            // The file could be rewritten in place, as `> FILE` does.
+            throw OutputRefused("cannot create a file beside " + path_ + ": " + std::strerror(errno) +
+                                "; write to standard output instead");
+        }
         if (fd_ < 0) throw SystemError("cannot create a file beside " + path_);
-        TakeOwnerAndMode(target);
+        if (existed_) TakeOwnerModeAndAttributes(target);
     } catch (...) {
         Discard();
         throw;
     }
+    keptMessage = kept_.c_str();
+    keptSize = kept_.size();
+    keptSet = 1;
 }
 
-void PendingFile::MakeNamedTemporary() {
-    temporary_ = path_ + ".vantok-XXXXXX";
-    if (temporary_.size() >= sizeof pendingPath) {
-        temporary_.clear();
-        errno = ENAMETOOLONG;
-        return;
-    }
+void PendingFile::MakeNamedTemporary(mode_t mode) {
     // No signal between the file's making and the handler's knowing it.
     const SignalsHeld held;
-    fd_ = mkostemp(temporary_.data(), O_CLOEXEC);
-    if (fd_ < 0) {
-        const int error = errno;
-        temporary_.clear();
-        errno = error;
-        return;
+    for (int attempt = 1; attempt <= 100; ++attempt) {
+        const std::string name = TemporaryName();
+        fd_ = openat(folder_, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode);
+        if (fd_ >= 0) {
+            temporary_ = name;
+            std::memcpy(pendingName, name.c_str(), name.size() + 1);
+            pendingFolder = folder_;
+            pendingSet = 1;
+            return;
+        }
+        if (errno != EEXIST) return;
     }
-    std::memcpy(pendingPath, temporary_.c_str(), temporary_.size() + 1);
-    pendingSet = 1;
-    CatchEndingSignals();
 }
 
-void PendingFile::TakeOwnerAndMode(const OutputTarget& target) {
-    // The mode a new file would get, or the one the replaced file had.
-    mode_t mode = 0666;
-    if (target.existing) {
-        const struct stat& existing = *target.existing;
-        // Set-user-ID and set-group-ID bits are not kept: they were given to
-        // what the file held, not to these results.
-        mode = existing.st_mode & 07777 & ~(S_ISUID | S_ISGID);
-        // The owner and group too, so that replacing a file does not take it
-        // from its owner. Only root may give a file away: anyone else is
-        // refused another user's file, which would become theirs. Given
-        // before the mode, which a change of owner may clear bits of.
-        if (fchown(fd_, existing.st_uid, existing.st_gid) != 0) {
-            if (existing.st_uid != geteuid()) {
-                throw OutputRefused(target.name + " belongs to another user; write to standard output instead");
-            }
-            // The group, where the user belongs to it.
-            [[maybe_unused]] const int ignored = fchown(fd_, static_cast<uid_t>(-1), existing.st_gid);
+void PendingFile::TakeOwnerModeAndAttributes(const OutputTarget& target) {
+    const struct stat& existing = *target.existing;
+    // Set-user-ID and set-group-ID bits are not kept: they were given to
+    // what the file held, not to these results.
+    const mode_t mode = existing.st_mode & 07777 & ~(S_ISUID | S_ISGID);
+    // The owner and group too, so that replacing a file does not take it
+    // from its owner. Only root may give a file away: anyone else is
+    // refused another user's file, which would become theirs. Given before
+    // the mode, which a change of owner may clear bits of.
+    if (fchown(fd_, existing.st_uid, existing.st_gid) != 0) {
+        if (existing.st_uid != geteuid()) {
+            throw OutputRefused(target.name + " belongs to another user; write to standard output instead");
         }
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode &= ~mask;
+        // The group, where the user belongs to it.
+        [[maybe_unused]] const int ignored = fchown(fd_, static_cast<uid_t>(-1), existing.st_gid);
     }
     fchmod(fd_, mode);
+    KeepAttributes(path_, fd_);
 }
 
 PendingFile::~PendingFile() {
@@ -184,8 +230,9 @@ PendingFile::~PendingFile() {
 
 void PendingFile::Discard() {
     if (fd_ >= 0) close(std::exchange(fd_, -1));
-    if (!committed_ && !direct_ && !temporary_.empty()) unlink(temporary_.c_str());
+    if (!committed_ && !direct_ && !temporary_.empty()) unlinkat(folder_, temporary_.c_str(), 0);
     pendingSet = 0;
+    keptSet = 0;
     if (folder_ >= 0) close(std::exchange(folder_, -1));
 }
 
@@ -196,14 +243,19 @@ void PendingFile::Commit() {
         return;
     }
     if (fsync(fd_) != 0) throw SystemError(path_);
+    // Every signal but SIGKILL is held off while the results take FILE's
+    // name, so that none leaves a temporary name behind or calls FILE left
+    // as it was once it is not.
+    const SignalsHeld held;
     if (temporary_.empty()) {
         LinkIntoPlace();
     } else {
         if (close(std::exchange(fd_, -1)) != 0) throw SystemError(path_);
-        if (rename(temporary_.c_str(), path_.c_str()) != 0) throw SystemError(path_);
+        if (renameat(folder_, temporary_.c_str(), folder_, file_.c_str()) != 0) throw SystemError(path_);
     }
     committed_ = true;
     pendingSet = 0;
+    keptSet = 0;
 }
 
 void PendingFile::LinkIntoPlace() {
@@ -213,13 +265,9 @@ void PendingFile::LinkIntoPlace() {
     if (linkat(AT_FDCWD, unnamed.c_str(), folder_, file_.c_str(), AT_SYMLINK_FOLLOW) == 0) return;
     if (errno != EEXIST) throw SystemError(path_);
     // linkat never replaces a file: the results get a name of their own
-    // beside it first and are renamed over it. Every signal but SIGKILL is
-    // held off in between, so that no signal leaves that name behind.
-    const SignalsHeld held;
+    // beside it first and are renamed over it.
     for (int attempt = 1;; ++attempt) {
-        // This process's number sets its name apart from another run's; the
-        // attempt, from a file a run with the same number left behind.
-        const std::string temporary = file_ + ".vantok-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+        const std::string temporary = TemporaryName();
         if (linkat(AT_FDCWD, unnamed.c_str(), folder_, temporary.c_str(), AT_SYMLINK_FOLLOW) != 0) {
             if (errno == EEXIST && attempt < 100) continue;
             throw SystemError(path_);

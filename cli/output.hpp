@@ -59,13 +59,16 @@ private:
 // that no signal, not even SIGKILL, can leave it behind and the target is
 // left as it was until then. Where the file system makes no unnamed files,
 // it is a named temporary file beside the target instead, removed when a
-// catchable signal ends the program. A device or a FIFO (such as /dev/null)
-// cannot be replaced, nor kept as it was: it is written to directly.
+// catchable signal ends the program. Such a signal also has KeptMessage()
+// written before the program ends by it. A device or a FIFO (such as
+// /dev/null) cannot be replaced, nor kept as it was: it is written to
+// directly.
 class PendingFile {
 public:
     // Throws OutputRefused for a file of another user that would change
     // owner, and std::system_error when the file cannot be made, when the
-    // target is a folder, and when a device or FIFO cannot be opened.
+    // target is a folder, when a device or FIFO cannot be opened and when
+    // the replaced file's ACL or extended attributes cannot be kept.
     explicit PendingFile(const OutputTarget& target);
     ~PendingFile();
     PendingFile(const PendingFile&) = delete;
@@ -75,21 +78,24 @@ public:
     // Whether the file is replaced on Commit(), and so left as it was
     // without it; not so for a device or a FIFO.
     bool Replaces() const { return !direct_; }
-    // Whether there was a file to replace.
-    bool Existed() const { return existed_; }
+    // What became of the target when it is not replaced, as a line to
+    // write on standard error: "vantok: FILE is left as it was", or
+    // "vantok: nothing was written to FILE" when there was none.
+    const std::string& KeptMessage() const { return kept_; }
     // Makes the data durable and puts the file in place. Throws
     // std::system_error on failure; the temporary file is then removed.
     void Commit();
 
 private:
-    void TakeOwnerAndMode(const OutputTarget& target);
-    void MakeNamedTemporary();
+    void TakeOwnerModeAndAttributes(const OutputTarget& target);
+    void MakeNamedTemporary(mode_t mode);
     void LinkIntoPlace();
     void Discard();
 
     std::string path_;
     std::string file_;       // its name in its folder
-    std::string temporary_;  // the named temporary file, if one was needed
+    std::string kept_;       // KeptMessage()
+    std::string temporary_;  // the named temporary file in the folder, if one was needed
     int folder_ = -1;
     int fd_ = -1;
     bool committed_ = false;

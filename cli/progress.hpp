@@ -1,13 +1,15 @@
 // A line of progress on standard error for long runs: records done, bytes,
 // the rate, and for input of known size how much is done and the time left.
 // It appears only when standard error is a terminal and the run has lasted
-// more than a second, is redrawn in place a few times a second, and is
-// cleared at the end, so that nothing of it stays in the terminal and runs
-// whose standard error is a file or a pipe are not changed at all.
+// more than a second, is redrawn in place a few times a second, fitted to
+// the terminal's width so that it never wraps, and is cleared at the end,
+// so that nothing of it stays in the terminal and runs whose standard
+// error is a file or a pipe are not changed at all.
 #ifndef VANTOK_CLI_PROGRESS_HPP
 #define VANTOK_CLI_PROGRESS_HPP
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <streambuf>
@@ -68,9 +70,12 @@ private:
 };
 
 // The progress line's text after `seconds`: "12000 records, 1.5 MB, 3.0 MB/s",
-// and with the input's size known ", 40%, 0:02 left".
+// and with the input's size known ", 40%, 0:02 left". For a terminal
+// `columns` wide (0: no limit) it takes fewer than `columns` columns:
+// the rate, the bytes, the time left and the share done are left out in
+// that order until it fits, and what still does not fit is cut.
 std::string ProgressText(std::string_view unit, std::uint64_t records, std::uint64_t bytes, double seconds,
-                         std::optional<std::uint64_t> total);
+                         std::optional<std::uint64_t> total, std::size_t columns = 0);
 
 // "1.5 MB", "312 kB", "17 B": decimal units, as dd and pv report them.
 std::string HumanBytes(double bytes);

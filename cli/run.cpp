@@ -79,28 +79,33 @@ std::vector<std::string> ColumnsInFile(const std::vector<std::string>& columns, 
 }
 
 // Checks every input that is a regular file against the files' encoding,
-// whole, before anything is written. Returns whether all were valid; an
-// input that cannot be opened or read is left to the run to report.
-bool CheckRegularInputs(const std::vector<std::string>& files, InputCheck& check) {
+// whole, before anything is written. Returns the exit status when one is
+// not valid or changed while it was read, nothing when all passed; an input
+// that cannot be opened or read is left to the run to report.
+std::optional<int> CheckRegularInputs(const std::vector<std::string>& files, InputCheck& check) {
     for (const std::string& file : files) {
         // A FIFO is not opened twice: its writer would lose its reader.
         struct stat status{};
         if (file != "-" && (stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode))) continue;
         const int fd = OpenInput(file);
         if (fd < 0) continue;
-        std::optional<std::string> problem;
+        const std::string name = file == "-" ? "standard input" : file;
+        std::optional<int> exitStatus;
         try {
-            if (IsRegularFile(fd)) problem = check.CheckFile(fd);
+            if (const auto problem = IsRegularFile(fd) ? check.CheckFile(fd) : std::nullopt) {
+                std::cerr << "vantok: " << name << ": " << *problem << '\n';
+                exitStatus = ExitUsage;
+            }
+        } catch (const InputChanged& e) {
+            std::cerr << "vantok: " << name << " " << e.what() << '\n';
+            exitStatus = ExitFailure;
         } catch (const std::system_error&) {
             // Reported when the run reads it.
         }
         if (fd != STDIN_FILENO) close(fd);
-        if (problem) {
-            std::cerr << "vantok: " << (file == "-" ? "standard input" : file) << ": " << *problem << '\n';
-            return false;
-        }
+        if (exitStatus) return exitStatus;
     }
-    return true;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -140,35 +145,45 @@ int RunConversion(const ToolOptions& o) {
     }
     const std::vector<std::string> inputs =
         o.files.empty() && o.texts.empty() ? std::vector<std::string>{"-"} : o.files;
-    if (check && !CheckRegularInputs(inputs, *check)) return ExitUsage;
 
     // Where results go: standard output (or another descriptor named as
-    // the output, such as /dev/stdout), or the pending --output file. A
-    // strict run to a descriptor keeps its results in a temporary file
-    // until it knows that nothing failed.
+    // the output, such as /dev/stdout), or the pending --output file. An
+    // output that cannot be written or is refused is known before any input
+    // is read: a usage error, as the command cannot run as it was given.
     std::optional<PendingFile> pending;
     int stream = STDOUT_FILENO;
-    int spool = -1;
     try {
         if (o.outputPath) {
             const OutputTarget target = ResolveOutputTarget(*o.outputPath);
             if (target.descriptor) stream = *target.descriptor;
             else pending.emplace(target);
         }
-    } catch (const OutputRefused& e) {
+    } catch (const std::runtime_error& e) {
         std::cerr << "vantok: " << e.what() << '\n';
         return ExitUsage;
-    } catch (const std::system_error& e) {
-        std::cerr << "vantok: " << e.what() << '\n';
-        return ExitFailure;
     }
+    // What became of --output's FILE when the run does not replace it.
+    const auto reportKept = [&] {
+        if (pending && pending->Replaces()) std::cerr << pending->KeptMessage();
+    };
+    if (check) {
+        if (const std::optional<int> status = CheckRegularInputs(inputs, *check)) {
+            reportKept();
+            return *status;
+        }
+    }
+
+    // A strict run to a descriptor keeps its results in a temporary file
+    // until it knows that nothing failed.
+    int spool = -1;
+    std::string spoolFolder;
     if (!pending && options.strict) {
         // In $TMPDIR, as temporary files go, else the system's folder.
         const char* tmpdir = std::getenv("TMPDIR");
-        const std::string folder = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : P_tmpdir;
-        spool = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        spoolFolder = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : P_tmpdir;
+        spool = open(spoolFolder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
         if (spool < 0) {
-            std::cerr << "vantok: cannot make a temporary file in " << folder << ": " << std::strerror(errno)
+            std::cerr << "vantok: cannot make a temporary file in " << spoolFolder << ": " << std::strerror(errno)
                       << '\n';
             return ExitFailure;
         }
@@ -207,14 +222,15 @@ int RunConversion(const ToolOptions& o) {
     // A --column that the header does not name, and an input that is not in
     // the files' encoding, are usage errors.
     const int failure = conversion.ColumnsUnresolved() || conversion.InputInvalid() ? ExitUsage : ExitFailure;
-    // What became of --output's FILE when the run does not replace it.
-    const auto reportKept = [&] {
-        if (!pending || !pending->Replaces()) return;
-        if (pending->Existed()) std::cerr << "vantok: " << *o.outputPath << " is left as it was\n";
-        else std::cerr << "vantok: nothing was written to " << *o.outputPath << '\n';
-    };
     if (!output.Flush()) {
-        std::cerr << "vantok: cannot write the output: " << output.Error() << '\n';
+        // Where the results went: the spool's folder may be full while the
+        // output itself has room.
+        if (spool >= 0) {
+            std::cerr << "vantok: cannot hold back the results in a temporary file in " << spoolFolder << ": "
+                      << output.Error() << '\n';
+        } else {
+            std::cerr << "vantok: cannot write the output: " << output.Error() << '\n';
+        }
         reportKept();
         return ExitFailure;
     }

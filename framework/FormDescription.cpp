@@ -4,7 +4,7 @@
 #include <charconv>
 #include <limits>
 
-#include "AnsiCodePage.hpp"
+#include "AnsiText.hpp"
 #include "SysUtils.hpp"
 
 int PropertyValue::AsInteger() const {
@@ -16,8 +16,8 @@ int PropertyValue::AsInteger() const {
     return static_cast<int>(*number);
 }
 
-const QString& PropertyValue::AsString() const {
-    const auto* string = std::get_if<QString>(&value);
+const std::string& PropertyValue::AsString() const {
+    const auto* string = std::get_if<std::string>(&value);
     if (string == nullptr) throw EReadError("a string was expected");
     return *string;
 }
@@ -35,6 +35,19 @@ const PropertyValue::Set& PropertyValue::AsSet() const {
 }
 
 namespace {
+
+void AppendUtf8(char32_t code, std::string& out) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+        return;
+    }
+    const int trailBytes = code < 0x800 ? 1 : code < 0x10000 ? 2 : 3;
+    constexpr unsigned char leads[] = {0, 0xC0, 0xE0, 0xF0};
+    out += static_cast<char>(leads[trailBytes] | code >> (6 * trailBytes));
+    for (int shift = 6 * (trailBytes - 1); shift >= 0; shift -= 6) {
+        out += static_cast<char>(0x80 | (code >> shift & 0x3F));
+    }
+}
 
 class Reader {
 public:
@@ -89,15 +102,16 @@ private:
         return value;
     }
 
-    QString ReadString() {
-        QString result;
+    std::string ReadString() {
+        std::string result;
         while (Peek() == '\'' || Peek() == '#') {
             if (Peek() == '#') {
                 ++at_;
                 const long long code = ReadInteger();
-                if (code < 0 || code > 0x10FFFF) Fail("bad character code");
-                const auto character = static_cast<char32_t>(code);
-                result += QString::fromUcs4(&character, 1);
+                if (code < 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+                    Fail("bad character code");
+                }
+                AppendUtf8(static_cast<char32_t>(code), result);
                 continue;
             }
             ++at_;
@@ -111,7 +125,7 @@ private:
                 }
                 bytes += c;
             }
-            result += FromAnsi(bytes);
+            result += Utf8FromAnsi(bytes);
         }
         return result;
     }

@@ -13,11 +13,11 @@
 // Values are integers, identifiers, sets of identifiers in brackets, or
 // strings. A string is made of quoted pieces, whose bytes are code page 949
 // text ('' stands for one quote), and #n pieces, each the character with
-// Unicode code point n, written next to each other.
+// Unicode code point n, written next to each other. A string value is held
+// as UTF-8.
 #ifndef FRAMEWORK_FORMDESCRIPTION_HPP
 #define FRAMEWORK_FORMDESCRIPTION_HPP
 
-#include <QString>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -29,11 +29,11 @@ struct PropertyValue {
     };
     using Set = std::vector<std::string>;
 
-    std::variant<long long, QString, Identifier, Set> value;
+    std::variant<long long, std::string, Identifier, Set> value;
 
     // Each throws EReadError when the value is of another kind.
     int AsInteger() const;
-    const QString& AsString() const;
+    const std::string& AsString() const;  // UTF-8
     const std::string& AsIdentifier() const;
     const Set& AsSet() const;
 };

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "AnsiCodePage.hpp"
+#include "AnsiText.hpp"
 
 int StrToInt(const AnsiString& text) {
     const char* first = text.data();
@@ -21,7 +21,7 @@ int StrToInt(const AnsiString& text) {
     const long long value = negative ? -magnitude : magnitude;
     if (!digitsOnly || value < std::numeric_limits<int>::min() ||
         value > std::numeric_limits<int>::max()) {
-        throw EConvertError("'" + FromAnsi(text).toStdString() + "' is not a valid integer value");
+        throw EConvertError("'" + Utf8FromAnsi(text) + "' is not a valid integer value");
     }
     return static_cast<int>(value);
 }

@@ -7,8 +7,13 @@ TForm1* Form1 = nullptr;
 namespace {
 
 // The library's load name: Vantok under this platform's naming for shared
-// libraries, with no directory, so the program's run path finds it.
+// libraries, with no directory, so the platform's usual search finds it (on
+// Windows the program's folder first, on Linux the program's run path).
+#ifdef _WIN32
+constexpr const char* LibraryName = "Vantok.dll";
+#else
 constexpr const char* LibraryName = "libVantok.so";
+#endif
 
 }  // namespace
 
@@ -29,7 +34,7 @@ const Published<TForm1> TForm1::Members = Published<TForm1>("TForm1")
 
 TForm1::TForm1(TComponent* Owner) : TForm(Owner) {
     Published<TForm1>::Of members(Members, *this);
-    ReadLayout(members, QStringLiteral(":/Unit1.dfm"));
+    ReadLayout(members, ":/Unit1.dfm");
     LibraryHandle = LoadLibrary(LibraryName);
     if (LibraryHandle == nullptr) LoadFailure = LastLoaderError();
 }

@@ -29,7 +29,7 @@ while IFS= read -r line; do
         route_commands[$route]+="$line"$'\n'
     fi
 done <README.md
-[ "${routes[*]}" = "packages tool sqlite postgresql c python pellum" ] ||
+[ "${routes[*]}" = "packages tool sqlite postgresql c python pellum windows" ] ||
     fail "the README's install routes are '${routes[*]}', not the packages' build and then one per component in the order of its table"
 
 check_packages() {
@@ -74,6 +74,9 @@ check_python() {
 check_pellum() {
     [ -x /usr/bin/Pellum ] || fail "no /usr/bin/Pellum"
     if ldd /usr/bin/Pellum | grep -F 'not found'; then fail "Pellum lacks a library"; fi
+}
+check_windows() {
+    tests/windows/check_zip.sh build-windows/vantok-*-windows.zip || fail "the Windows zip"
 }
 
 for route in "${routes[@]}"; do

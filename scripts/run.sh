@@ -10,7 +10,9 @@ fi
 
 # Qt's X11 platform is part of its base packages; on a Wayland desktop the
 # window needs Qt's Wayland platform, which nothing else installs.
-packages=(cmake ninja-build g++ qt6-base-dev fonts-nanum)
+# The build configures the command-line tool too, which needs libacl and
+# libattr.
+packages=(cmake ninja-build g++ qt6-base-dev fonts-nanum libacl1-dev libattr1-dev)
 [ -z "${WAYLAND_DISPLAY:-}" ] || packages+=(qt6-wayland)
 scripts/ensure-packages "${packages[@]}"
 

@@ -1,65 +1,37 @@
 #include "result_store.hpp"
 
 #include <pthread.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <memory>
 
+#include "result_buffers.hpp"
+
 namespace vantok {
 namespace {
-
-// A buffer that grows to fit and gives back memory only after a large result
-// has been followed by a much smaller one, so that one huge text does not pin
-// its memory for the life of the thread.
-class ReusableBuffer {
-public:
-    // Throws std::bad_alloc when the memory cannot be had; the buffer is then
-    // empty and as usable as before.
-    char* Fit(std::size_t bytes) {
-        if (!Keeps(bytes)) {
-            // Release before allocating, so that peaks do not add up.
-            data_.reset();
-            capacity_ = 0;
-            data_ = std::make_unique_for_overwrite<char[]>(bytes);
-            capacity_ = bytes;
-        }
-        return data_.get();
-    }
-
-    // Whether Fit(bytes) keeps the buffer as it is.
-    bool Keeps(std::size_t bytes) const {
-        constexpr std::size_t KeepAtMost = std::size_t{1} << 20;
-        const bool tooSmall = bytes > capacity_;
-        const bool wasteful = capacity_ > KeepAtMost && capacity_ / 4 > bytes;
-        return !tooSmall && !wasteful;
-    }
-
-    std::span<char> Contents() const {
-        return {data_.get(), capacity_};
-    }
-
-private:
-    std::unique_ptr<char[]> data_;
-    std::size_t capacity_ = 0;
-};
 
 // One thread's two buffers, and its links in the list of every thread's
 // storage.
 struct ThreadResults {
-    ReusableBuffer buffers[2];
-    unsigned last = 0;
+    ResultBuffers buffers;
     ThreadResults* previous = nullptr;
     ThreadResults* next = nullptr;
 };
 
 // Every thread's storage, so that unloading the library gives all of it
-// back. A thread's storage is freed by a thread-specific key's destructor
-// when the thread ends: unlike a C++ thread_local destructor, a key does not
-// keep the library loaded until every thread that called it has ended, and a
-// call made from another thread-exit handler after the key's destructor ran
-// simply sets up new storage, which the key frees in its next round. The
-// lock is taken only when a thread first calls, when it ends and at unload,
-// never on a call's own path.
+// back. A thread other than the main one has its storage freed by the
+// destructor of a C++ thread_local object (ThreadEnd) when it ends. glibc
+// counts such destructors against the library that registered them and
+// holds off unmapping it, even past its dlclose, until they have run: so
+// dlclose leaves the library loaded while threads that called it are alive,
+// and no thread's clean-up can run in code already unmapped. A
+// thread-specific key frees what a thread sets up after that destructor has
+// run, in calls from its thread-exit handlers. The main thread has neither:
+// its storage is freed when the library is unloaded, and at process exit
+// with the process, so that calls from it never keep the library loaded.
+// The lock is taken only when a thread first calls, when it ends and at
+// unload, never on a call's own path.
 struct Registry {
     pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
     ThreadResults* first = nullptr;
@@ -76,6 +48,9 @@ Registry registry;
 // the thread-local variable needs no constructor and no destructor.
 thread_local ThreadResults* current = nullptr;
 
+// Whether this thread's ThreadEnd has been destroyed: the thread is ending.
+thread_local bool threadEndRan = false;
+
 void Link(ThreadResults* results) {
     results->next = registry.first;
     if (registry.first != nullptr) registry.first->previous = results;
@@ -88,7 +63,7 @@ void Unlink(ThreadResults* results) {
     if (results->next != nullptr) results->next->previous = results->previous;
 }
 
-// The key's destructor: runs on the ending thread itself.
+// Frees a thread's storage on the thread itself, as it ends.
 void ForgetThread(void* storage) {
     auto* results = static_cast<ThreadResults*>(storage);
     pthread_mutex_lock(&registry.mutex);
@@ -98,6 +73,27 @@ void ForgetThread(void* storage) {
     if (ownedByThread) delete results;
     current = nullptr;
 }
+
+// Frees this thread's storage when the thread ends; see Registry.
+struct ThreadEnd {
+    ThreadEnd() = default;
+    ThreadEnd(const ThreadEnd&) = delete;
+    ThreadEnd& operator=(const ThreadEnd&) = delete;
+    ~ThreadEnd() {
+        threadEndRan = true;
+        if (current == nullptr) return;
+        if (registry.keyCreated) pthread_setspecific(registry.key, nullptr);
+        ForgetThread(current);
+    }
+};
+
+// Makes this thread's ThreadEnd, once: a function-local thread_local is
+// made, and its destructor registered, on the first pass only.
+void FreeWhenThisThreadEnds() {
+    thread_local ThreadEnd end;
+}
+
+bool IsMainThread() { return gettid() == getpid(); }
 
 // Runs when the process exits, before any library's finaliser; see
 // ReleaseEveryThread.
@@ -117,11 +113,15 @@ ThreadResults* SetUpThisThread() {
         }
         // Without a key (all the process's keys taken) or a key slot, the
         // storage still works and is given back when the library is unloaded.
-        if (registry.keyCreated) pthread_setspecific(registry.key, results.get());
+        // Set up even where ThreadEnd frees the storage, for a thread whose
+        // first call comes from a thread-exit handler too late for
+        // ThreadEnd's destructor to run.
+        if (registry.keyCreated && !IsMainThread()) pthread_setspecific(registry.key, results.get());
         Link(results.get());
     }
     pthread_mutex_unlock(&registry.mutex);
     current = results.release();
+    if (!threadEndRan && !IsMainThread()) FreeWhenThisThreadEnds();
     return current;
 }
 
@@ -161,25 +161,17 @@ __attribute__((destructor)) void ReleaseEveryThread() {
 std::span<char> NextResultStorage(std::size_t size) {
     ThreadResults* results = current;
     if (results == nullptr) [[unlikely]] results = SetUpThisThread();
-    // The buffer the previous call did not use; the previous result stays
-    // where it is, so it may be this call's input and survives a failure.
-    const unsigned next = results->last ^ 1;
-    char* data = results->buffers[next].Fit(size + 1);
-    results->last = next;
-    data[size] = '\0';
-    return {data, size};
+    return results->buffers.Next(size);
 }
 
 std::span<char> SpareResultStorage() {
     const ThreadResults* results = current;
-    if (results == nullptr) return {};
-    const std::span<char> buffer = results->buffers[results->last ^ 1].Contents();
-    return buffer.empty() ? buffer : buffer.first(buffer.size() - 1);
+    return results == nullptr ? std::span<char>{} : results->buffers.Spare();
 }
 
 bool KeepsSpareResultStorage(std::size_t size) {
     const ThreadResults* results = current;
-    return results != nullptr && results->buffers[results->last ^ 1].Keeps(size + 1);
+    return results != nullptr && results->buffers.KeepsSpare(size);
 }
 
 }  // namespace vantok

@@ -5,7 +5,8 @@
 // nothing. A thread's buffers are freed when it ends, and every thread's when
 // the library is unloaded with dlclose, but not at process exit, when other
 // threads may still be calling; calls from thread-exit handlers get storage
-// too.
+// too. A thread other than the main one that has called keeps the library
+// loaded, past its dlclose, until the thread has ended.
 #ifndef VANTOK_RESULT_STORE_HPP
 #define VANTOK_RESULT_STORE_HPP
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -156,6 +157,27 @@ TEST_P(BatchPath, DecryptBatchIsOneDecryptPerText) {
         EXPECT_EQ(ownMalformed, malformed);
         for (std::size_t i = 0; i < views.size(); ++i) {
             ASSERT_EQ(own[i], Result(out, offsets, i) + "##") << "round " << round << ", text " << i;
+        }
+    }
+}
+
+// Texts grouped by length a window of texts at a time: batches one text
+// short of a window, a window, one more, and two windows and one, of texts
+// of every length about where texts stop sharing lanes (and empty ones).
+TEST_P(BatchPath, TextsAtTheBoundsOfLanesAndWindows) {
+    const std::size_t lengths[] = {0, 1, LaneTextLimit - 1, LaneTextLimit, LaneTextLimit + 1, 2 * LaneTextLimit};
+    for (const std::size_t count : {std::size_t{2047}, std::size_t{2048}, std::size_t{2049}, std::size_t{4097}}) {
+        Batch batch;
+        for (std::size_t i = 0; i < count; ++i) {
+            batch.texts.push_back(test::RandomBytes(rng, lengths[(i * 7 + count) % std::size(lengths)], 1));
+        }
+        const std::vector<std::string_view> views = batch.Views();
+        std::string out(EncryptedBatchSize(views), '\0');
+        std::vector<std::size_t> offsets(views.size() + 1);
+        EncryptBatch(views, 0x4d2, out, offsets);
+        for (std::size_t i = 0; i < views.size(); ++i) {
+            ASSERT_EQ(Result(out, offsets, i), EncryptText(batch.texts[i].c_str(), 0x4d2))
+                << count << " texts, text " << i << " of " << batch.texts[i].size() << " bytes";
         }
     }
 }

@@ -375,6 +375,36 @@ TEST_P(KernelPath, LongTextsMatchWrittenOut) {
     }
 }
 
+// Long texts whose terminating zero is followed by more characters, as in a
+// buffer a text has been written into over a longer one: Decrypt must stop
+// at the zero wherever it lies in a 256-character step of the scan for it or
+// in a 16 KiB piece, so every length that is a multiple of 4 is taken
+// through a few steps on both sides of 16, 32 and 48 KiB and in between.
+// The thread's result storage is made large first, so that each length's
+// leading groups are deciphered while its zero is looked for.
+TEST_P(KernelPath, LongTextsStopAtTheirZeroWithCharactersAfterIt) {
+    ASSERT_TRUE(UsePath(GetParam()));
+    std::string text = CipherTextLike(rng, (52 << 10) + 8);
+    for (char& c : text) c = c == '\0' ? '=' : c;
+    const std::uint16_t key = RandomKey(rng);
+    const std::string expected = DecryptWrittenOut(text, key);
+    DecryptText(text.c_str(), key);
+    DecryptText(text.c_str(), key);
+    std::vector<std::size_t> lengths;
+    for (const std::size_t stepsFrom : {(16 << 10) - 512, (24 << 10) - 256, (32 << 10) - 512, (48 << 10) - 512}) {
+        for (std::size_t length = stepsFrom; length < stepsFrom + 1024; length += 4) lengths.push_back(length);
+    }
+    std::string buffer = text;
+    for (const std::size_t length : lengths) {
+        buffer[length] = '\0';
+        const std::size_t size = DecodedLength(text.substr(0, length));
+        const char* plain = DecryptText(buffer.c_str(), key);
+        buffer[length] = text[length];
+        ASSERT_EQ(std::string(plain, size), expected.substr(0, size)) << "length " << length;
+        ASSERT_EQ(plain[size], '\0') << "length " << length;
+    }
+}
+
 // Readable memory that ends right after a text's terminating zero, followed
 // by a page that cannot be read.
 class TextBeforeUnreadablePage {

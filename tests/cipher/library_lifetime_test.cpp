@@ -127,19 +127,23 @@ TEST(ResultStorage, UnloadingGivesBackTheMemoryOfEveryThread) {
         Library library;
         const std::string cipher = library.Encrypt(text.c_str(), 7);
         std::thread([&] { EXPECT_EQ(library.Decrypt(cipher.c_str(), 7), text); }).join();
-        // A thread that has called and is still running when the library
-        // goes away; it ends afterwards without calling again.
-        std::promise<void> called, unloaded;
+        // A thread that has called and is still running when dlclose is
+        // called: the library stays loaded until it has ended, so that its
+        // storage can be freed as it ends. It ends without calling again.
+        std::promise<void> called, closed;
         std::thread stillRunning([&] {
             EXPECT_EQ(library.Encrypt(text.c_str(), 7), cipher);
             called.set_value();
-            unloaded.get_future().wait();
+            closed.get_future().wait();
         });
         called.get_future().wait();
         library.Unload();
-        EXPECT_FALSE(LibraryIsLoaded()) << "the library stayed loaded after calls";
-        unloaded.set_value();
+        EXPECT_TRUE(LibraryIsLoaded()) << "unloaded under a thread that has called";
+        closed.set_value();
         stillRunning.join();
+        // Unloaded now, or at the next dlclose: LibraryIsLoaded's own.
+        LibraryIsLoaded();
+        EXPECT_FALSE(LibraryIsLoaded()) << "the library stayed loaded after its callers ended";
     };
     cycle();
     const std::size_t before = LiveHeapBytes();

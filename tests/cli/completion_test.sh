@@ -55,7 +55,43 @@ raw bytes#raw#decrypt --charset r
 the files' encoding#CP949#encrypt --encoding CP9
 the key step's readings#decimal#decrypt --constants d
 find-key's text models#EUC-KR#find-key --charset E
+find-key's raw bytes#raw#find-key --charset r
 CASES
 check "file names" offers "$work/export.csv" decrypt --csv "$work/exp"
 check "no options of other commands" bash -c "! grep -qx -- '--json' <<<'$(complete_line decrypt --)'"
+
+# Each option once, whatever the help's text says about it.
+for command in encrypt decrypt find-key; do
+    check "$command's options offered once each" \
+        test -z "$(complete_line "$command" -- | sort | uniq -d)"
+done
+
+# Exactly the character sets the tool takes: of the names iconv lists that
+# start as typed, those a run accepts, and no other. CP933 and IBM037
+# (EBCDIC), UTF-16, UTF-7 and ISO-2022-KR are among the ones it refuses.
+accepts() {  # option name: whether encrypt takes the character set `name`
+    printf 'A\n' | vantok encrypt -k 1 "$1" "$2" >/dev/null 2>&1
+}
+takes_exactly() {  # option typed...: the candidates are the names accepted
+    local option=$1 typed=$2 name expected=''
+    for name in $( (echo raw; iconv -l | sed 's,//$,,') | grep -- "^$typed"); do
+        accepts "$option" "$name" && expected+="$name"$'\n'
+    done
+    local got
+    got=$(complete_line encrypt "$option" "$typed" | sort)
+    [ "$got" = "$(printf '%s' "$expected" | sort)" ] ||
+        { echo "encrypt $option $typed offers: $got; the tool takes: $expected" >&2; return 1; }
+}
+for typed in CP93 IBM03 UTF- ISO-2022 r; do
+    check "--charset $typed: the sets the tool takes" takes_exactly --charset "$typed"
+    check "--encoding $typed: the sets the tool takes" takes_exactly --encoding "$typed"
+done
+# find-key: each name offered searches; -c is no option of find-key, and
+# encrypt's -c names columns, which only the file knows.
+for name in $(complete_line find-key --charset ''); do
+    vantok encrypt -k 5 --charset raw -t 'plain text' | vantok find-key --charset "$name" >/dev/null 2>&1
+    check "find-key --charset $name is taken" test $? != 2
+done
+check "find-key's -c offers nothing" test -z "$(complete_line find-key -c '')"
+check "encrypt's -c offers nothing" test -z "$(complete_line encrypt --csv -c '')"
 report

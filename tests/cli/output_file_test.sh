@@ -6,6 +6,7 @@
 #   files        descriptors, failed records, links to nothing, modes
 #   signals      a run ended by a signal leaves FILE and no temporary file
 #   other-users  other users' links and files (needs root)
+#   attributes   ACLs and extended attributes kept or given (needs acl, attr)
 #   durability   the data reaches the disk before FILE is replaced (needs strace)
 # Exits 77 when this machine cannot run the part, saying why.
 set -uo pipefail
@@ -41,16 +42,25 @@ files() {
 a link to /dev/stdout|ln -sf /dev/stdout out && '$vantok' encrypt -k 37 -t hello -o out >>log|old 1\nold 2\naMD9ysk=\n
 /dev/stdout under --strict|'$vantok' decrypt -k 37 --strict -t UQ== -o /dev/stdout >>log|old 1\nold 2\nQ\n
 CASES
-    # Names that cannot be written to, each with open(2)'s reason.
+    # Outputs that cannot be written, each with open(2)'s reason: refused
+    # before any input is read (this one is not valid UTF-8, which reading
+    # it would report), with exit status 2, as a usage error.
+    mkdir "$work/folder"
     touch "$work/plain"
+    printf '\xff\n' >"$work/bad"
+    real_work=$(cd "$work" && pwd -P)
     while IFS='|' read -r name output message; do
-        "$vantok" encrypt -k 37 -t hello -o "$output" 2>"$work/errors"
-        check "$name: exit 1" test $? = 1
-        check "$name: says so" test "$(cat "$work/errors")" = "vantok: cannot write to $message"
+        (cd "$work" && "$vantok" encrypt -k 37 -e utf-8 -o "$output" bad) 2>"$work/errors"
+        check "$name: exit 2" test $? = 2
+        check "$name: says so" test "$(cat "$work/errors")" = "vantok: ${message//WORK/$real_work}"
         check "$name: nothing written" test ! -s "$work/plain"
-    done <<CASES
-a descriptor that is not open|/dev/fd/7|/dev/fd/7: Bad file descriptor
-a file named as a folder|$work/plain/|$work/plain/: Not a directory
+    done <<'CASES'
+a descriptor that is not open|/dev/fd/7|cannot write to /dev/fd/7: Bad file descriptor
+a file named as a folder|plain/|cannot write to plain/: Not a directory
+a folder|folder|cannot write to WORK/folder: Is a directory
+a folder named as a folder|folder/|cannot write to WORK/folder: Is a directory
+the current folder|.|cannot write to WORK: Is a directory
+a file in a missing folder|missing/file|cannot write to WORK/missing: No such file or directory
 CASES
 
     # FILE is replaced only when every record converted. When one failed,
@@ -152,6 +162,25 @@ set-user-ID_dropped 022 4755 755
 set-group-ID_dropped 022 2775 775
 CASES
 
+    # A name as long as a name may be (255 bytes; 81 Hangul syllables make
+    # 243): the temporary names beside it are short, whatever its length.
+    hangul=$(printf '가%.0s' $(seq 81))
+    ascii=$(printf 'n%.0s' $(seq 255))
+    for name in "$hangul" "$ascii"; do
+        for run in unnamed named; do
+            for existing in yes no; do
+                rm -rf "$work/long-names" && mkdir "$work/long-names"
+                [ $existing = yes ] && echo "old contents" >"$work/long-names/$name"
+                (cd "$work/long-names" && ${runs[$run]} "$vantok" encrypt -k 37 -t hello -o "$name") 2>"$work/errors"
+                what="a name of ${#name} characters ($run, existing: $existing)"
+                check "$what: exit 0" test $? = 0
+                check "$what: nothing reported" test ! -s "$work/errors"
+                check "$what: written" test "$(cat "$work/long-names/$name")" = aMD9ysk=
+                check "$what: no other file" test "$(ls -A "$work/long-names")" = "$name"
+            done
+        done
+    done
+
     # Under --strict the results held back are written at the end: that
     # write fails like any other.
     seq 1 20000 | "$vantok" encrypt -k 37 >"$work/many"
@@ -165,43 +194,77 @@ CASES
 --strict, many lines|'$work/many'
 --strict -o /dev/stdout|-t UQ== -o /dev/stdout
 CASES
+    # Those results are held back in a temporary file in $TMPDIR, else in
+    # /tmp. When that cannot take them (here past a file size limit, which
+    # the pipe to standard output does not have), the message names its
+    # folder, not the output, which had room.
+    mkdir "$work/spool"
+    while IFS='|' read -r name tmpdir folder; do
+        spool_env=(-u TMPDIR)
+        [ -n "$tmpdir" ] && spool_env=(TMPDIR="$tmpdir")
+        (trap '' XFSZ && ulimit -f 8 &&
+            env "${spool_env[@]}" "$vantok" encrypt -k 37 --strict "$work/many" 2>"$work/errors" | cat >"$work/out"
+            exit "${PIPESTATUS[0]}")
+        check "$name: exit 1" test $? = 1
+        check "$name: says where" test "$(cat "$work/errors")" = \
+            "vantok: cannot hold back the results in a temporary file in $folder: File too large"
+        check "$name: nothing written" test ! -s "$work/out"
+    done <<CASES
+--strict, \$TMPDIR too small|$work/spool|$work/spool
+--strict, no \$TMPDIR, /tmp too small||/tmp
+CASES
 }
 
-# Waits until process $1 has its output file open in the work folder.
+# Waits until process $1 has its output file open in the work folder (not
+# its input or its standard error).
 wait_for_output() {
     for _ in $(seq 100); do
-        ls -l "/proc/$1/fd" 2>/dev/null | grep -v slow-input | grep -q -- "-> $work/" && return 0
+        ls -l "/proc/$1/fd" 2>/dev/null | grep -v -e slow-input -e errors | grep -q -- "-> $work/" && return 0
         sleep 0.1
     done
     return 1
 }
 
 signals() {
-    # A run that a signal ends leaves FILE as it was and no temporary file,
-    # and ends by that signal. SIGINT and SIGQUIT, which a shell's background
+    # A run that a signal ends leaves FILE as it was (or makes none) and no
+    # temporary file, says so, and ends by that signal. SIGINT and SIGQUIT, which a shell's background
     # jobs ignore, are given back their default actions first. Without
     # unnamed files the temporary file has a name until the end, and only
     # SIGKILL, which no program can catch, would leave it behind.
     mkfifo "$work/slow-input"
     while read -r signal runs_with; do
         for run in $runs_with; do
-            echo "old contents" >"$work/target"
-            listing=$(ls -A "$work")
-            ${runs[$run]} env --default-signal "$vantok" encrypt -k 1 -o "$work/target" <"$work/slow-input" &
-            pid=$!
-            exec 4>"$work/slow-input"  # input that is open but never ends
-            echo "a line" >&4
-            check "SIG$signal ($run): the output is open" wait_for_output "$pid"
-            if [ "$run" = named ]; then
-                check "SIG$signal ($run): a named temporary file while it runs" \
-                    bash -c "ls '$work' | grep -q '^target\.vantok-'"
-            fi
-            kill -s "$signal" "$pid"
-            wait "$pid"
-            check "SIG$signal ($run): ends by the signal" test $? = $((128 + $(kill -l "$signal")))
-            exec 4>&-
-            check "SIG$signal ($run): the file is left as it was" test "$(cat "$work/target")" = "old contents"
-            check "SIG$signal ($run): no temporary file" test "$(ls -A "$work")" = "$listing"
+            for output in target new; do
+                echo "old contents" >"$work/target"
+                rm -f "$work/new"
+                : >"$work/errors"
+                listing=$(ls -A "$work")
+                ${runs[$run]} env --default-signal "$vantok" encrypt -k 1 -o "$work/$output" <"$work/slow-input" \
+                    2>"$work/errors" &
+                pid=$!
+                exec 4>"$work/slow-input"  # input that is open but never ends
+                echo "a line" >&4
+                what="SIG$signal ($run, $output)"
+                check "$what: the output is open" wait_for_output "$pid"
+                if [ "$run" = named ]; then
+                    check "$what: a named temporary file while it runs" \
+                        bash -c "ls -A '$work' | grep -q '^\.vantok-'"
+                fi
+                kill -s "$signal" "$pid"
+                wait "$pid"
+                check "$what: ends by the signal" test $? = $((128 + $(kill -l "$signal")))
+                exec 4>&-
+                # Said on standard error first, but after SIGKILL, which
+                # leaves a program no time to say anything.
+                said=""
+                if [ "$signal" != KILL ]; then
+                    said="vantok: $work/target is left as it was"
+                    [ "$output" = new ] && said="vantok: nothing was written to $work/new"
+                fi
+                check "$what: says what became of the file" test "$(cat "$work/errors")" = "$said"
+                check "$what: the file is left as it was" test "$(cat "$work/target")" = "old contents"
+                check "$what: no temporary file" test "$(ls -A "$work")" = "$listing"
+            done
         done
     done <<'CASES'
 INT unnamed named
@@ -217,8 +280,10 @@ CASES
     for run in unnamed named; do
         echo "old contents" >"$work/target"
         listing=$(ls -A "$work")
-        bash -c "ulimit -f 4 && exec ${runs[$run]} '$vantok' encrypt -k 1 -o '$work/target' '$work/lines'"
+        bash -c "ulimit -f 4 && exec ${runs[$run]} '$vantok' encrypt -k 1 -o '$work/target' '$work/lines'" \
+            2>"$work/errors"
         check "SIGXFSZ ($run): ends by the signal" test $? = $((128 + $(kill -l XFSZ)))
+        check "SIGXFSZ ($run): says so" test "$(cat "$work/errors")" = "vantok: $work/target is left as it was"
         check "SIGXFSZ ($run): the file is left as it was" test "$(cat "$work/target")" = "old contents"
         check "SIGXFSZ ($run): no temporary file" test "$(ls -A "$work")" = "$listing"
     done
@@ -269,7 +334,8 @@ CASES
 
     # A user other than root cannot give a file away: replacing another
     # user's file that the user may write to would make it the user's: it
-    # is refused.
+    # is refused. So is a file the user may not write, as `> file` would
+    # be, though the folder lets a new file take the name.
     cp -a "$prefix" "$work/prefix"  # where that user may run it from
     chmod -R a+rX "$work/prefix"
     mkdir "$work/users"
@@ -277,7 +343,7 @@ CASES
     as_other=(setpriv --reuid="$other" --regid="$other" --clear-groups)
     "${as_other[@]}" test -x "$work/prefix/bin/vantok" ||
         skip "other users' files: user $other cannot run vantok from $work"
-    while read -r name owner mode expected; do
+    while read -r name owner mode expected message; do
         echo "old contents" >"$work/users/file"
         chown "$owner:$other" "$work/users/file"
         chmod "$mode" "$work/users/file"
@@ -290,21 +356,65 @@ CASES
             check "$name: the file is left as it was" test "$(cat "$work/users/file")" = "old contents"
         fi
         if [ "$expected" = 2 ]; then
-            check "$name: says why" test "$(cat "$work/errors")" = \
-                "vantok: file belongs to another user; write to standard output instead"
-        elif [ "$expected" = 1 ]; then
-            # As `> file` would be refused, though the folder lets a new
-            # file take the name.
-            check "$name: says why" test "$(cat "$work/errors")" = \
-                "vantok: cannot write to $work/users/file: Permission denied"
+            check "$name: says why" test "$(cat "$work/errors")" = "vantok: ${message//WORK/$work}"
         else
             check "$name: the file is replaced" test "$(cat "$work/users/file")" = aMD9ysk=
         fi
     done <<CASES
-another_user's_group-writable_file 0 664 2
-another_user's_file_the_user_may_not_write 0 644 1
-the_user's_own_read-only_file $other 444 1
-the_user's_own_file $other 644 0
+another_user's_group-writable_file 0 664 2 file belongs to another user; write to standard output instead
+another_user's_file_the_user_may_not_write 0 644 2 cannot write to WORK/users/file: Permission denied
+the_user's_own_read-only_file $other 444 2 cannot write to WORK/users/file: Permission denied
+the_user's_own_file $other 644 0 -
+CASES
+
+    # The user's own file, in a folder the user may not write to: the file
+    # could be rewritten in place, not replaced.
+    mkdir "$work/fixed"
+    echo "old contents" >"$work/fixed/file"
+    chown "$other:$other" "$work/fixed/file"
+    (cd "$work/fixed" && "${as_other[@]}" "$work/prefix/bin/vantok" encrypt -k 37 -t hello -o file) 2>"$work/errors"
+    check "a folder the user may not write to: exit 2" test $? = 2
+    check "a folder the user may not write to: the file is left as it was" \
+        test "$(cat "$work/fixed/file")" = "old contents"
+    check "a folder the user may not write to: says why" test "$(cat "$work/errors")" = \
+        "vantok: cannot create a file beside $work/fixed/file: Permission denied; write to standard output instead"
+}
+
+attributes() {
+    for tool in setfacl getfacl setfattr getfattr; do
+        command -v $tool >/dev/null || skip "ACLs and extended attributes: $tool is not installed (packages acl, attr)"
+    done
+    touch "$work/probe"
+    setfacl -m u:nobody:rw "$work/probe" 2>/dev/null || skip "ACLs: the file system of $work has none"
+    setfattr -n user.probe -v 1 "$work/probe" 2>/dev/null ||
+        skip "extended attributes: the file system of $work has no user attributes"
+    # A replaced file keeps its ACL and its extended attributes, as a file
+    # rewritten in place (`> FILE`) would, and gets no entry of its folder's
+    # default ACL that it did not have; a new file gets the ACL and mode
+    # `> FILE` gives it: the folder's default ACL, which takes the umask's
+    # place, or the umask. `like` names the file whose permissions and
+    # attributes, as they were before the run, FILE must have after it.
+    permissions() {
+        (cd "$work/acl" && stat -c %a "$1" && getfacl -cp "$1" && getfattr -d -m '^user\.' -e hex "$1")
+    }
+    while IFS='|' read -r name setup like; do
+        for run in unnamed named; do
+            rm -rf "$work/acl" && mkdir "$work/acl"
+            (cd "$work/acl" && umask 077 && eval "$setup")
+            expected=$(permissions "$like")
+            (cd "$work/acl" && umask 077 && ${runs[$run]} "$vantok" encrypt -k 37 -t hello -o file) 2>"$work/errors"
+            check "$name ($run): exit 0" test $? = 0
+            check "$name ($run): nothing reported" test ! -s "$work/errors"
+            check "$name ($run): written" test "$(cat "$work/acl/file")" = aMD9ysk=
+            check "$name ($run): its permissions and attributes" test "$(permissions file)" = "$expected"
+            check "$name ($run): no other file" test "$(ls -A "$work/acl" | grep -vx -e file -e like)" = ""
+        done
+    done <<'CASES'
+an ACL entry kept|echo old >file && chmod 640 file && setfacl -m u:nobody:rw,g::r file|file
+attributes kept|echo old >file && setfattr -n user.origin -v export file && setfattr -n user.bytes -v 0x00ff0a file|file
+no ACL, in a folder with a default ACL|echo old >file && chmod 640 file && setfacl -d -m u:nobody:rw .|file
+a new file in a folder with a default ACL|setfacl -d -m u:nobody:rw,g::r,o::r . && : >like|like
+a new file under the umask|: >like|like
 CASES
 }
 
@@ -339,6 +449,7 @@ case $part in
     files) files ;;
     signals) signals ;;
     other-users) other_users ;;
+    attributes) attributes ;;
     durability) durability ;;
     *) echo "unknown part '$part'" >&2; exit 2 ;;
 esac

@@ -40,6 +40,28 @@ slow_input 8
 check "no progress when standard error is not a terminal" test ! -s "$work/errors"
 check "the same results either way" cmp -s "$work/shown.txt" "$work/piped.txt"
 
+# Whether progress is drawn follows standard error alone: not standard
+# input or standard output, which are terminals here as well.
+slow_input 8
+on_terminal "'$vantok' decrypt -k 37 --charset raw '$work/in' -o '$work/out.txt' 2>'$work/errors'"
+check "none when only standard input and output are terminals" \
+    bash -c "test ! -s '$work/errors' && ! grep -aq ' records, ' '$work/tty'"
+slow_input 8
+on_terminal "'$vantok' decrypt -k 37 --charset raw <'$work/in' >'$work/out.txt'"
+check "drawn when only standard error is a terminal" grep -aq '[0-9] records, ' "$work/tty"
+
+# On a narrow terminal each line fits in its width less one column, so
+# that none wraps and leaves a stale line behind at each redraw.
+slow_input 8
+on_terminal "stty cols 20 && '$vantok' decrypt -k 37 --charset raw '$work/in' -o '$work/out.txt'"
+check "lines fit a terminal 20 columns wide" python3 -c '
+import re, sys
+drawn = [line for line in open(sys.argv[1], "rb").read().decode().split("\r") if " records" in line]
+assert drawn, "no progress drawn"
+for line in drawn:
+    line = line.replace("\x1b[K", "")
+    assert len(line) <= 19, repr(line)' "$work/tty"
+
 slow_input 8
 on_terminal "'$vantok' decrypt -k 37 --charset raw --quiet '$work/in' > '$work/quiet.txt'"
 check "--quiet shows none" bash -c "! grep -aq ' records, ' '$work/tty'"

@@ -27,4 +27,36 @@ TEST(ProgressText, ReadsAsCountsSizesAndTimeLeft) {
     }
 }
 
+// On a terminal `columns` wide the line keeps one column free, leaves out
+// the rate, the bytes, the time left and the share done in that order, and
+// cuts what still does not fit; a wide character takes two columns.
+TEST(ProgressText, FitsTheTerminalsWidth) {
+    struct Case {
+        const char* unit;
+        std::size_t columns;
+        const char* text;
+    } cases[] = {
+        {"records", 0, "12000 records, 1.5 MB, 1.5 MB/s, 40%, 0:02 left"},
+        {"records", 48, "12000 records, 1.5 MB, 1.5 MB/s, 40%, 0:02 left"},
+        {"records", 47, "12000 records, 1.5 MB, 40%, 0:02 left"},
+        {"records", 37, "12000 records, 40%, 0:02 left"},
+        {"records", 30, "12000 records, 40%, 0:02 left"},
+        {"records", 29, "12000 records, 40%"},
+        {"records", 19, "12000 records, 40%"},
+        {"records", 18, "12000 records"},
+        {"records", 10, "12000 rec"},
+        {"records", 1, ""},
+        // "줄" takes two columns, so that "12000 줄, 40%, 0:02 left" takes 24.
+        {"줄", 25, "12000 줄, 40%, 0:02 left"},
+        {"줄", 24, "12000 줄, 40%"},
+        {"줄", 13, "12000 줄"},
+        {"줄", 9, "12000 줄"},
+        {"줄", 8, "12000 "},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ProgressText(c.unit, 12000, 1'500'000, 1.0, 3'750'000, c.columns), c.text)
+            << c.unit << ", " << c.columns << " columns";
+    }
+}
+
 }  // namespace

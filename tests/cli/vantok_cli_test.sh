@@ -127,7 +127,7 @@ check "--output -: standard output" test "$(cd "$work" && "$vantok" encrypt -k 3
 check "--output -: no file named -" test ! -e "$work/-"
 mkdir "$work/folder"
 "$vantok" encrypt -k 37 -o "$work/folder" <&- 2>"$work/errors"
-check "--output to a folder: exit 1" test $? = 1
+check "--output to a folder: exit 2" test $? = 2
 check "--output to a folder: says so, before reading" test "$(cat "$work/errors")" = \
     "vantok: cannot write to $(realpath "$work/folder"): Is a directory"
 
@@ -492,6 +492,14 @@ check "--constants hex is the default" test "$("$vantok" encrypt --constants hex
 check "the library's own texts do not fit the decimal reading" test ! -s "$work/errors"
 "$vantok" find-key --charset latin1 <"$work/lost" >/dev/null 2>&1
 check "find-key refuses a charset it has no text model for" test $? = 2
+# -c is encrypt's and decrypt's --columns; find-key has none, and says
+# where its character set goes.
+"$vantok" find-key -c raw <"$work/lost" >"$work/out" 2>"$work/errors"
+check "find-key -c is a usage error" test $? = 2
+check "that points to --charset" diff - "$work/errors" <<'EOF'
+vantok: find-key has no option -c: give the character set with --charset
+Try 'vantok find-key --help' for more information.
+EOF
 
 # Help, version and the manual page.
 # Each command's help, the same whichever way it is asked for.
@@ -507,6 +515,12 @@ check "help names the commands" bash -c "'$vantok' help | grep -q '^  find-key '
 check "help is --help" bash -c "cmp -s <('$vantok' help) <('$vantok' --help)"
 check "--help before the command" bash -c "cmp -s <('$vantok' --help decrypt) <('$vantok' help decrypt)"
 check "help shows the migration example" bash -c "'$vantok' --help | grep -q 'vantok decrypt --key 37 --csv --column name'"
+# Each command's help shows examples of that command only.
+for command in encrypt decrypt; do
+    "$vantok" help "$command" >"$work/out"
+    check "help $command's examples are $command's" \
+        bash -c "grep '^  vantok ' '$work/out' >'$work/examples' && ! grep -qv '^  vantok $command ' '$work/examples'"
+done
 "$vantok" help bogus >/dev/null 2>"$work/errors"
 check "help of an unknown command exits 2" test $? = 2
 check "and says so" grep -q "^vantok: unknown command 'bogus'" "$work/errors"

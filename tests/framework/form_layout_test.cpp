@@ -29,14 +29,25 @@ TEST(FormDescription, ReadsObjectsPropertiesAndValues) {
     EXPECT_EQ(form.className, "TForm1");
     ASSERT_EQ(form.properties.size(), 5u);
     EXPECT_EQ(form.properties[0].value.AsInteger(), -5);
-    EXPECT_EQ(form.properties[1].value.AsString(), QString("it's 한x"));
+    EXPECT_EQ(form.properties[1].value.AsString(), "it's 한x");
     EXPECT_EQ(form.properties[2].name, "Font.Style");
     EXPECT_EQ(form.properties[2].value.AsSet(), (PropertyValue::Set{"fsBold", "fsItalic"}));
     EXPECT_EQ(form.properties[3].value.AsIdentifier(), "DEFAULT_CHARSET");
     EXPECT_TRUE(form.properties[4].value.AsSet().empty());
     ASSERT_EQ(form.components.size(), 1u);
-    EXPECT_EQ(form.components[0].properties[0].value.AsString(), QString("한"));
+    EXPECT_EQ(form.components[0].properties[0].value.AsString(), "한");
     EXPECT_EQ(form.components[0].line, 7);
+}
+
+TEST(FormDescription, HoldsCharacterCodesAsUtf8) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"#65", "A"}, {"#233", "é"}, {"#54620", "한"}, {"#128512", "😀"}, {"'a'#0'b'", std::string("a\0b", 3)},
+    };
+    for (const auto& [value, text] : cases) {
+        const ComponentDescription form =
+            ReadFormDescription(std::string("object F: TF\n  Caption = ") + value + "\nend\n", "test.dfm");
+        EXPECT_EQ(form.properties[0].value.AsString(), text) << value;
+    }
 }
 
 TEST(FormDescription, NamesTheLineOfAMalformedText) {
@@ -46,6 +57,8 @@ TEST(FormDescription, NamesTheLineOfAMalformedText) {
         {"object Form1: TForm1\n  Left = 1\n", "test.dfm:3: expected a name"},
         {"object Form1 TForm1\nend\n", "test.dfm:1: expected ':'"},
         {"object Form1: TForm1\nend\nend\n", "test.dfm:3: text after the form's final 'end'"},
+        {"object Form1: TForm1\n  Caption = #55296\nend\n", "test.dfm:2: bad character code"},
+        {"object Form1: TForm1\n  Caption = #1114112\nend\n", "test.dfm:2: bad character code"},
     };
     for (const auto& [text, message] : cases) {
         try {

@@ -428,6 +428,60 @@ for function, argument in ((vantok.encrypt, text), (vantok.decrypt, vantok.encry
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(result.stdout.splitlines(), ["encrypt True 0", "decrypt True 0"])
 
+    def test_a_list_emptied_during_a_batch_leaves_the_batch_alone(self):
+        # A batch's texts, each held by the list alone, and the list emptied
+        # while the batch runs: by the constants argument's __str__, which
+        # the batch calls after it has read the texts, and by another thread
+        # once the batch has released the GIL (switch interval as in the
+        # bytearray test above). Memory is then allocated again, so that
+        # what the emptied list gave back is written over; long texts have
+        # memory of their own from the system, which freeing gives back at
+        # once (MALLOC_MMAP_THRESHOLD_ keeps malloc from raising the size
+        # from which it does so). In a child, since reading that memory could
+        # end the process.
+        child = r"""
+import sys, threading, vantok
+how, count, size = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+def made(function):
+    if function is vantok.encrypt_many:
+        return [bytes([65 + i % 26]) * size for i in range(count)]
+    return [vantok.encrypt(bytes([65 + i % 26]) * size, 37) for i in range(count)]
+def empty_and_write_over(texts):
+    texts.clear()
+    global others
+    others = [b"~" * size for _ in range(count)]
+class EmptiesTheTexts(str):
+    def __str__(self):
+        empty_and_write_over(texts)
+        return "hex"
+for function in (vantok.encrypt_many, vantok.decrypt_many):
+    expected = function(made(function), 37)
+    texts = made(function)
+    if how == "constants":
+        results = function(texts, 37, constants=EmptiesTheTexts("hex"))
+    else:
+        go = threading.Event()
+        emptier = threading.Thread(target=lambda: (go.wait(), empty_and_write_over(texts)))
+        emptier.start()
+        sys.setswitchinterval(30)
+        go.set()
+        results = function(texts, 37)
+        sys.setswitchinterval(0.005)
+        emptier.join()
+    wrong = sum(result != want for result, want in zip(results, expected))
+    print(function.__name__, len(results), "results,", wrong, "wrong,", len(texts), "left")
+"""
+        cases = [("constants", 1000, 10), ("constants", 100, 1 << 20), ("thread", 100, 1 << 20)]
+        environment = dict(os.environ, MALLOC_MMAP_THRESHOLD_=str(128 << 10))
+        for how, count, size in cases:
+            with self.subTest(emptied_by=how, texts=count, text_size=size):
+                result = subprocess.run([sys.executable, "-c", child, how, str(count), str(size)],
+                                        capture_output=True, text=True, env=environment)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(result.stdout.splitlines(), [
+                    f"encrypt_many {count} results, 0 wrong, 0 left",
+                    f"decrypt_many {count} results, 0 wrong, 0 left"])
+
     def test_ctrl_c_stops_a_long_key_search(self):
         # The child times a search, then starts one ten times as long and is
         # sent SIGINT: KeyboardInterrupt must come well before the short

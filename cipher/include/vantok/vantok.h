@@ -41,6 +41,16 @@
  *  - A caller that cannot catch a C++ exception (C, Python ctypes, ...) MUST
  *    check that strlen(text) % 4 == 0 before calling `Decrypt`: an exception
  *    that reaches C code terminates the process.
+ *  - On Windows (Vantok.dll) no C++ exception leaves the library: both
+ *    failures leave the call as a noncontinuable structured exception,
+ *    which C (__try/__except, or a vectored exception handler), C++, Delphi
+ *    and .NET callers can all catch:
+ *      the malformed cipher text: code VANTOK_EXCEPTION_CODE (0xE0564B01),
+ *        NumberParameters 1, ExceptionInformation[0] the address of the
+ *        message "Base64: Incorrect string format", a zero-terminated ASCII
+ *        text in the library's own read-only data, valid while the library
+ *        stays loaded;
+ *      out of memory: code STATUS_NO_MEMORY (0xC0000017), no parameters.
  *
  * A wrong key is not an error: `Decrypt` then returns as many bytes as the
  * right key would, in general other ones. The result is a counted byte string
@@ -58,17 +68,30 @@
 extern "C" {
 #endif
 
+/* The exports' calling convention: stdcall on Windows (the callee removes
+ * the arguments; 64-bit Windows has one convention, which this names too),
+ * the platform's own elsewhere. */
+#ifdef _WIN32
+#define VANTOK_CALL __stdcall
+#else
+#define VANTOK_CALL
+#endif
+
+/* The structured exception code of a malformed cipher text on Windows: a
+ * customer code (bit 29 set) of severity error. */
+#define VANTOK_EXCEPTION_CODE 0xE0564B01u
+
 /* The signature both exports share, for callers that look them up by name. */
-typedef const char* (*CipherProc)(const char* text, int32_t key);
+typedef const char*(VANTOK_CALL* CipherProc)(const char* text, int32_t key);
 
 /* Enciphers `text` with the low 16 bits of `key` and returns it as padded
  * Base64 text of 4 * ceil(n / 3) characters for an n-byte text. */
-const char* Encrypt(const char* text, int32_t key);
+const char* VANTOK_CALL Encrypt(const char* text, int32_t key);
 
 /* Decodes the Base64 `text` and deciphers it with the low 16 bits of `key`.
  * Throws vantok::Exception ("Base64: Incorrect string format") when
  * strlen(text) is not a multiple of 4. */
-const char* Decrypt(const char* text, int32_t key);
+const char* VANTOK_CALL Decrypt(const char* text, int32_t key);
 
 #ifdef __cplusplus
 }

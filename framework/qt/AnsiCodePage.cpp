@@ -32,12 +32,16 @@ AnsiString ToAnsi(const QString& text) {
     return out;
 }
 
-QString FromAnsi(std::string_view bytes) {
+std::string Utf8FromAnsi(std::string_view bytes) {
     CharsetConverter converter("UTF-8", AnsiCodePage);
     std::string utf8;
     while (const auto stop = converter.Convert(bytes, utf8)) {
         utf8 += "\xEF\xBF\xBD";  // U+FFFD for the byte that does not decode
         bytes.remove_prefix(stop->offset + 1);
     }
-    return QString::fromStdString(utf8);
+    return utf8;
+}
+
+QString FromAnsi(std::string_view bytes) {
+    return QString::fromStdString(Utf8FromAnsi(bytes));
 }

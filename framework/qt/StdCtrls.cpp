@@ -11,7 +11,7 @@ AnsiString TLabel::Caption() const {
 }
 
 void TLabel::SetProperty(const std::string& name, const PropertyValue& value) {
-    if (name == "Caption") setText(value.AsString());
+    if (name == "Caption") setText(QString::fromStdString(value.AsString()));
     else TControl::SetProperty(name, value);
 }
 
@@ -31,8 +31,8 @@ void TEdit::SetText(const AnsiString& text) {
 }
 
 void TEdit::SetProperty(const std::string& name, const PropertyValue& value) {
-    if (name == "Text") setText(value.AsString());
-    else if (name == "ImeName") imeName_ = value.AsString();
+    if (name == "Text") setText(QString::fromStdString(value.AsString()));
+    else if (name == "ImeName") imeName_ = QString::fromStdString(value.AsString());
     else TControl::SetProperty(name, value);
 }
 
@@ -45,7 +45,7 @@ AnsiString TButton::Caption() const {
 }
 
 void TButton::SetProperty(const std::string& name, const PropertyValue& value) {
-    if (name == "Caption") setText(value.AsString());
+    if (name == "Caption") setText(QString::fromStdString(value.AsString()));
     else TControl::SetProperty(name, value);
 }
 

@@ -75,7 +75,7 @@ TForm::TForm(TComponent*) : QWidget(nullptr), TControl(static_cast<QWidget&>(*th
 }
 
 void TForm::SetProperty(const std::string& name, const PropertyValue& value) {
-    if (name == "Caption") setWindowTitle(value.AsString());
+    if (name == "Caption") setWindowTitle(QString::fromStdString(value.AsString()));
     else if (name == "TextHeight") TextHeight = value.AsInteger();
     else if (name == "PixelsPerInch") {
         PixelsPerInch = value.AsInteger();

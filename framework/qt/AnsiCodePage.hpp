@@ -6,6 +6,7 @@
 #include <QString>
 #include <string_view>
 
+#include "AnsiText.hpp"
 #include "SysUtils.hpp"
 
 // The bytes of `text` in code page 949. A character the code page cannot

@@ -58,7 +58,7 @@ void TControl::SetProperty(const std::string& name, const PropertyValue& value) 
         w.setPalette(palette);
     } else if (name == "Font.Name") {
         QFont font = w.font();
-        font.setFamilies({value.AsString()});
+        font.setFamilies({QString::fromStdString(value.AsString())});
         w.setFont(font);
     } else if (name == "Font.Height") {
         // A negative height is the characters' height in pixels, a positive

@@ -1,5 +1,7 @@
 #include "record_cipher.hpp"
 
+#include "key_choice.hpp"
+
 #include <vantok/core/base64.hpp>
 #include <vantok/core/batch_cipher.hpp>
 
@@ -116,28 +118,14 @@ void RecordCipher::ChooseKeys(std::size_t count, BatchResults& results) {
         if (refused_[i]) continue;
         const std::size_t start = results.offsets[i];
         const std::size_t length = results.offsets[i + 1] - start;
-        // The best score, the key that gives it, and another key that gives
-        // it too (keys_.size() for none).
-        std::optional<double> best;
-        std::size_t chosen = 0;
-        std::size_t alike = keys_.size();
+        plainViews_.clear();
         for (std::size_t k = 0; k < keys_.size(); ++k) {
-            const std::string_view plain = std::string_view(k == 0 ? results.bytes : otherPlain_[k - 1]).substr(start, length);
-            const std::optional<double> score = PlausibleScoreOf(plain, model_);
-            if (!score || (best && *score < *best)) continue;
-            if (best && *score == *best) {
-                alike = std::min(alike, k);
-                continue;
-            }
-            best = score;
-            chosen = k;
-            alike = keys_.size();
+            plainViews_.push_back(std::string_view(k == 0 ? results.bytes : otherPlain_[k - 1]).substr(start, length));
         }
-        if (!best) {
-            failures_.emplace_back(i, NoKeyReads(charsetName_));
-        } else if (alike < keys_.size()) {
-            failures_.emplace_back(i, KeysReadAlike(keys_[chosen], keys_[alike]));
-        } else if (chosen != 0) {
+        auto choice = ChooseKey(plainViews_, keys_, model_, charsetName_);
+        if (Failure* failure = std::get_if<Failure>(&choice)) {
+            failures_.emplace_back(i, std::move(*failure));
+        } else if (const std::size_t chosen = std::get<std::size_t>(choice); chosen != 0) {
             std::memcpy(results.bytes.data() + start, otherPlain_[chosen - 1].data() + start, length);
         }
     }

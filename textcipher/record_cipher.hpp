@@ -117,6 +117,7 @@ private:
     TextModel model_ = TextModel::Raw;
     std::string charsetName_;               // the cipher character set, for messages
     std::vector<std::string> otherPlain_;   // the batch's plain bytes under keys_[1...]
+    std::vector<std::string_view> plainViews_;  // one record's plain bytes under each key
     KeyStep step_;
     bool lineBreaksEndRecords_;
     std::unique_ptr<CipherCharset> charset_;  // none: bytes pass untouched

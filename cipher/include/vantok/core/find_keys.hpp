@@ -49,6 +49,10 @@ enum class TextModel {
 // "raw". Nothing for any other name.
 std::optional<TextModel> TextModelNamed(std::string_view name);
 
+// The same, throwing std::invalid_argument, which names every name taken,
+// for any other name.
+TextModel TextModelOf(std::string_view charset);
+
 // One key and what it gives.
 struct FoundKey {
     std::uint16_t key;

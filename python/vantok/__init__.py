@@ -138,7 +138,7 @@ def find_keys(cipher_texts: Iterable[bytes | bytearray | str], charset: str = "c
     them. Cipher texts are bytes, bytearray or ASCII str, as for decrypt.
     Raises ValueError for an unknown charset or a malformed cipher text.
     """
-    return [FoundKey(*found) for found in _native.find_keys(cipher_texts, charset, top)]
+    return _native.find_keys(cipher_texts, charset, top)
 
 
 def decrypt_under_keys(cipher_texts: Iterable[bytes | bytearray | str], keys: Iterable[int],

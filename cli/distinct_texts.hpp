@@ -37,8 +37,8 @@ private:
     std::string bytes_;                           // the texts, one after another
     std::vector<std::size_t> starts_ = {0};       // where each starts, and the end
     std::vector<std::uint64_t> counts_;
-    // Open addressing: each slot the text number + 1 (0 for none) and the
-    // high bits of its hash, so that most probes compare no bytes.
+    // Open addressing: each slot the text number + 1 (0 for none) and 32
+    // bits of its hash (Tag in distinct_texts.cpp). Up to 2^31 texts.
     struct Slot {
         std::uint32_t id;
         std::uint32_t tag;

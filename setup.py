@@ -53,8 +53,9 @@ CORE = ["cipher/" + source for [source] in listed(HERE / "cipher" / "sources.txt
 ]
 
 # The text cipher's failure messages, which the module's errors share with
-# the tool and the database functions, and the UTF-8 check they use.
-MESSAGES = ["textcipher/failure.cpp", "charset/utf8.cpp"]
+# the tool and the database functions, the UTF-8 check they use, and the
+# choice among several keys that the tool's decrypt makes too.
+MESSAGES = ["textcipher/failure.cpp", "textcipher/key_choice.cpp", "charset/utf8.cpp"]
 
 
 def flags_of(relative):

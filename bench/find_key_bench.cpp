@@ -82,13 +82,17 @@ void SearchBothReadings(benchmark::State& state) {
 }
 
 // vantok find-key on many lines made under one key, range(1) telling which
-// reading of the key step made them: 0 the library's, 1 the decimal one.
+// reading of the key step made them: 0 the library's, 1 the decimal one;
+// range(2), on how many threads keys are tried (--jobs). Real time, since
+// the threads' CPU time adds up.
 void SearchManyLines(benchmark::State& state) {
     const bool decimal = state.range(1) != 0;
     const std::vector<std::string> lines = CipherLines(static_cast<std::size_t>(state.range(0)),
                                                        decimal ? vantok::DecimalKeyStep : vantok::LibraryKeyStep);
+    vantok::KeySearchOptions options;
+    options.threads = static_cast<std::size_t>(state.range(2));
     for (auto _ : state) {
-        const vantok::KeySearch search = vantok::SearchKeys(lines, {});
+        const vantok::KeySearch search = vantok::SearchKeys(lines, options);
         const bool right = decimal ? search.decimalReading && search.decimalReading->key == 4242
                                    : !search.keys.empty() && search.keys.front().key == 4242;
         if (!right) state.SkipWithError("wrong key");
@@ -142,9 +146,10 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("FindKey/with-decimal-reading", SearchBothReadings)
         ->Arg(64)->Arg(1024)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("FindKey/many-lines", SearchManyLines)
-        ->ArgNames({"lines", "decimal"})
-        ->Args({100'000, 0})->Args({100'000, 1})->Args({1'000'000, 0})->Args({1'000'000, 1})
-        ->Unit(benchmark::kMillisecond);
+        ->ArgNames({"lines", "decimal", "threads"})
+        ->Args({100'000, 0, 1})->Args({100'000, 1, 1})->Args({1'000'000, 0, 1})->Args({1'000'000, 1, 1})
+        ->Args({1'000'000, 0, 2})
+        ->UseRealTime()->Unit(benchmark::kMillisecond);
     if (vantok::IsSupported(vantok::Path::Avx512)) {
         benchmark::RegisterBenchmark("BareAllKeys/avx512", BareAllKeysAvx512)
             ->Arg(64)->Arg(1024)->Unit(benchmark::kMicrosecond);

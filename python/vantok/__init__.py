@@ -17,8 +17,9 @@ text.encode("cp949").
     [b'SLbnft5SUxrFrg9/', b'Qee5']
 
 find_keys(cipher_texts) recovers a lost key: it tries all 65536 keys and
-ranks them by how plausible the text each gives is, which is also why the
-format must not protect new secrets.
+ranks them by how many texts each reads as plausible text, which is also
+why the format must not protect new secrets. decrypt_under_keys reads texts
+made under several keys, each under the key that reads it.
 
 The cipher runs in compiled code, without the GIL for long texts and
 batches, and batches of many texts on every processor (jobs=). Errors are Python exceptions: ValueError for a malformed cipher
@@ -49,7 +50,7 @@ from typing import Iterable, Literal
 from . import _native
 from ._native import __version__
 
-__all__ = ["encrypt", "decrypt", "encrypt_many", "decrypt_many", "find_keys"]
+__all__ = ["encrypt", "decrypt", "encrypt_many", "decrypt_many", "find_keys", "decrypt_under_keys"]
 
 
 Constants = Literal["hex", "decimal"]
@@ -103,16 +104,62 @@ def decrypt_many(cipher_texts: Iterable[bytes | bytearray | str], key: int, *,
     return _native.decrypt_many(cipher_texts, key, constants=constants, jobs=jobs)
 
 
-def find_keys(cipher_texts: Iterable[bytes | bytearray | str], charset: str = "cp949",
-              top: int = 5) -> list[tuple[int, float, bytes]]:
-    """The likeliest keys of cipher texts that share one lost key.
+class FoundKey(tuple):
+    """A key find_keys found: the tuple (key, score, plain), and lines.
 
-    Tries all 65536 keys and returns up to top keys whose plain text is
-    plausible in charset ("cp949", also named "uhc", "euc-kr" or
+    key, score and plain as find_keys describes them; lines, how many of
+    the cipher texts the key reads as plausible text (repeats counted).
+    """
+
+    lines: int
+
+    def __new__(cls, key: int, score: float, plain: bytes, lines: int) -> FoundKey:
+        found = super().__new__(cls, (key, score, plain))
+        found.lines = lines
+        return found
+
+    @property
+    def key(self) -> int:
+        return self[0]
+
+    @property
+    def score(self) -> float:
+        return self[1]
+
+    @property
+    def plain(self) -> bytes:
+        return self[2]
+
+
+def find_keys(cipher_texts: Iterable[bytes | bytearray | str], charset: str = "cp949",
+              top: int = 5) -> list[FoundKey]:
+    """The likeliest keys of cipher texts whose key is lost.
+
+    Tries all 65536 keys and returns up to top of the keys that read at
+    least 5% of the texts (and two of them, when any key reads two) as
+    plausible text in charset ("cp949", also named "uhc", "euc-kr" or
     "ks_c_5601-1987"; "utf-8"; or "raw" for printable ASCII-like bytes),
-    best first, as (key, score, plain bytes of the first text); higher
-    scores are more plausible. An empty list means no key gives plausible
-    text. Cipher texts are bytes, bytearray or ASCII str, as for decrypt.
+    those reading the most texts first, as FoundKey tuples (key, score,
+    plain bytes of the first text the key reads) whose lines says how many
+    texts it reads; higher scores are more plausible. Texts made under
+    several keys give each key. An empty list means no key reads enough of
+    them. Cipher texts are bytes, bytearray or ASCII str, as for decrypt.
     Raises ValueError for an unknown charset or a malformed cipher text.
     """
     return _native.find_keys(cipher_texts, charset, top)
+
+
+def decrypt_under_keys(cipher_texts: Iterable[bytes | bytearray | str], keys: Iterable[int],
+                       charset: str = "cp949", *, constants: Constants = "hex") -> list[bytes]:
+    """Each cipher text deciphered under whichever of keys it was made under.
+
+    For texts made under several keys (find_keys lists them): each text is
+    deciphered under every key, and the plain bytes kept are those that read
+    as plausible text in charset, as find_keys judges it, the best score
+    winning, as vantok decrypt --key K1 --key K2 does. A text that no key
+    reads, or that two keys read equally well, raises ValueError ("none of
+    the keys reads it as text in cp949", "keys 1111 and 2222 read it equally
+    well") with a note naming its index; nothing is returned then, as for a
+    malformed cipher text.
+    """
+    return _native.decrypt_under_keys(cipher_texts, keys, charset, constants=constants)

@@ -2,6 +2,8 @@
 # The compiled module's functions, for type checkers.
 from typing import Iterable, Literal
 
+from . import FoundKey
+
 __version__: str
 
 # The readings of the key step's constants: the library's, or 8566 and 12337.
@@ -23,4 +25,8 @@ def decrypt_many(
 ) -> list[bytes]: ...
 def find_keys(
     cipher_texts: Iterable[bytes | bytearray | str], charset: str = "cp949", top: int = 5
-) -> list[tuple[int, float, bytes]]: ...
+) -> list[FoundKey]: ...
+def decrypt_under_keys(
+    cipher_texts: Iterable[bytes | bytearray | str], keys: Iterable[int], charset: str = "cp949", *,
+    constants: Constants = "hex"
+) -> list[bytes]: ...

@@ -137,6 +137,7 @@ class VantokSignatureTest(unittest.TestCase):
         "encrypt_many": ["texts", "key", "constants", "jobs"],
         "decrypt_many": ["cipher_texts", "key", "constants", "jobs"],
         "find_keys": ["cipher_texts", "charset", "top"],
+        "decrypt_under_keys": ["cipher_texts", "keys", "charset", "constants"],
     }
 
     def test_help_shows_each_signature(self):
@@ -375,6 +376,16 @@ class VantokFindKeysTest(unittest.TestCase):
                 self.assertEqual([s for _, s, _ in found], sorted((s for _, s, _ in found), reverse=True))
                 self.assertGreater(score, found[1][1] if len(found) > 1 else 0)
 
+    def test_texts_of_two_keys_give_both_with_the_texts_each_reads(self):
+        texts = [f"고객 번호 {i}: 김철수, 서울특별시 강남구 {i * 7}번지".encode("cp949") for i in range(40)]
+        ciphers = [vantok.encrypt(text, 1111 if i % 2 else 2222) for i, text in enumerate(texts)]
+        ciphers.append(base64_of(bytes(random.Random(5).randint(0, 255) for _ in range(30))))
+        found = vantok.find_keys(ciphers)
+        self.assertEqual(sorted((f.key, f.lines) for f in found[:2]), [(1111, 20), (2222, 20)])
+        key, score, plain = found[0]
+        self.assertEqual((key, score, plain), (found[0].key, found[0].score, found[0].plain))
+        self.assertEqual(plain, texts[0] if key == 2222 else texts[1])
+
     def test_charset_and_top(self):
         cipher = vantok.encrypt("바이트 그대로 저장된 텍스트입니다".encode("utf-8"), 777)
         self.assertEqual(vantok.find_keys([cipher], charset="utf-8", top=1)[0][0], 777)
@@ -612,17 +623,21 @@ for function in (vantok.encrypt_many, vantok.decrypt_many):
                     f"decrypt_many {count} results, 0 wrong, 0 left"])
 
     def test_ctrl_c_stops_a_long_key_search(self):
-        # The child times a search, then starts one ten times as long and is
-        # sent SIGINT: KeyboardInterrupt must come well before the short
-        # search's time has passed again, let alone the long one's.
+        # The child times a search, then starts a longer one and is sent
+        # SIGINT: KeyboardInterrupt must come well before the short search's
+        # time has passed again, let alone the long one's. The texts are
+        # short random bytes, each leaving thousands of keys to score, and
+        # distinct, since a text repeated is searched once.
         child = r"""
-import time, vantok
-cipher = vantok.encrypt(b"Order 1234 shipped to Busan on 2023-03-15", 4242)
+import base64, random, time, vantok
+rng = random.Random(7)
+def texts(count):
+    return [base64.b64encode(rng.randbytes(12)) for _ in range(count)]
 start = time.monotonic()
-vantok.find_keys([cipher] * 1000)
+vantok.find_keys(texts(1000))
 print(time.monotonic() - start, flush=True)
 try:
-    vantok.find_keys([cipher] * 10000)
+    vantok.find_keys(texts(30000))
     print("finished")
 except KeyboardInterrupt:
     print("interrupted")
@@ -732,3 +747,27 @@ class VantokWideKeyTest(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class VantokDecryptUnderKeysTest(unittest.TestCase):
+    """Texts made under several keys, each read under the key whose plain
+    text is plausible; a text no key reads, or two read alike, raises."""
+
+    def test_each_text_under_its_key(self):
+        texts = ["고객 이름: 김철수".encode("cp949"), b"Order 1234 shipped to Busan", "서울특별시 강남구".encode("cp949")]
+        ciphers = [vantok.encrypt(texts[0], 1111), vantok.encrypt(texts[1], 2222), vantok.encrypt(texts[2], 1111)]
+        self.assertEqual(vantok.decrypt_under_keys(ciphers, [1111, 2222]), texts)
+        self.assertEqual(vantok.decrypt_under_keys([c.decode() for c in ciphers], (2222, 1111), "cp949"), texts)
+
+    def test_a_text_no_key_or_two_keys_read_raises(self):
+        good = vantok.encrypt(b"Order 1234 shipped to Busan", 1111)
+        cases = [
+            # a one-letter flag either key reads as a capital letter
+            (vantok.encrypt(b"Y", 1111), "^keys 1111 and 2222 read it equally well$"),
+            (base64_of(bytes(range(200, 230))), "^none of the keys reads it as text in cp949$"),
+        ]
+        for cipher, message in cases:
+            with self.subTest(message=message):
+                with self.assertRaisesRegex(ValueError, message) as caught:
+                    vantok.decrypt_under_keys([good, cipher], [1111, 2222])
+                self.assertEqual(caught.exception.__notes__, ["in cipher text 1"])

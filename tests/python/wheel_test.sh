@@ -19,6 +19,7 @@ mkdir -p "$work/src"
 (cd "$source_dir" && cp -r --parents pyproject.toml setup.py MANIFEST.in LICENSE CMakeLists.txt \
     python/README.md python/native.cpp python/batch_threads.hpp python/vantok cipher/include cipher/src cipher/sources.txt \
     charset/utf8.hpp charset/utf8.cpp textcipher/failure.hpp textcipher/failure.cpp \
+    textcipher/key_choice.hpp textcipher/key_choice.cpp \
     "$work/src")
 
 cd "$work/src"

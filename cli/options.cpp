@@ -59,7 +59,11 @@ constexpr const char* ConversionUsageBody =
     "\n"
     "%WARNING%"
     "\n"
-    "  -k, --key N            the key: a 32-bit integer, of which the low 16 bits act\n"
+    "  -k, --key N            the key: a 32-bit integer, of which the low 16 bits act;\n"
+    "                         decrypt takes several, and reads each record under the\n"
+    "                         one whose result is plausible text in the charset (as\n"
+    "                         find-key judges it), failing a record that none or two\n"
+    "                         alike read\n"
     "  -t, --text TEXT        convert TEXT (may be repeated), one result line each;\n"
     "                         standard input is then not read\n"
     "      --charset CHARSET  the character set texts are enciphered in (default CP949,\n"
@@ -139,14 +143,17 @@ constexpr const char* ConversionUsageBody =
     "not valid in the files' encoding, or an output FILE refused.\n";
 
 constexpr const char* FindKeyUsage =
-    "Usage: vantok find-key [--charset NAME|raw] [--top N] [--known TEXT] [--json] [FILE...]\n"
+    "Usage: vantok find-key [--charset NAME|raw] [--top N] [--known TEXT] [--json] [--jobs N] [FILE...]\n"
     "\n"
-    "Finds the key of Vantok cipher texts whose key is lost: tries all 65536 keys\n"
+    "Finds the keys of Vantok cipher texts whose key is lost: tries all 65536 keys\n"
     "on the cipher texts, one per line of the FILEs (\"-\" or none: standard input),\n"
-    "all taken to share one key, and lists the keys whose plain text looks most\n"
-    "like text, best first, one a line: KEY<TAB>SCORE<TAB>PREVIEW. A higher score is\n"
-    "more plausible; the preview is the first text under that key, with control\n"
-    "characters, backslashes and bytes that do not convert written as escapes.\n"
+    "made under one key or several, and lists the keys that read the most lines as\n"
+    "plausible text, best first, one a line: KEY<TAB>SCORE<TAB>PREVIEW<TAB>LINES,\n"
+    "LINES as \"180 of 200 lines\". A higher score is more plausible; the preview is\n"
+    "the first line the key reads, with control characters, backslashes and bytes\n"
+    "that do not convert written as escapes. A key is listed when it reads at least\n"
+    "5% of the lines (and two of them, when any key does); the lines no listed key\n"
+    "reads are named on standard error.\n"
     "\n"
     "That anyone holding a cipher text can do this is why the format must never\n"
     "protect new secrets.\n"
@@ -156,6 +163,8 @@ constexpr const char* FindKeyUsage =
     "                      UTF-8, or raw for printable ASCII-like bytes\n"
     "      --list-charsets list the character sets --charset takes and exit\n"
     "  -n, --top N         list the N best keys (default 5)\n"
+    "  -j, --jobs N        try keys on N threads (default: one per processor the\n"
+    "                      tool may run on); the result is the same for any N\n"
     "      --known TEXT    list only the keys under which the first text starts\n"
     "                      with TEXT (given in the locale's character set)\n"
     "      --constants hex|decimal\n"
@@ -175,7 +184,7 @@ constexpr const char* FindKeyUsage =
     "With the library's constants, texts that fit the decimal reading instead are\n"
     "reported with the key and the option that read them (--constants decimal).\n"
     "\n"
-    "Exit status: 0 if a plausible key was found, 1 if none was (the texts may not\n"
+    "Exit status: 0 if a key was listed, 1 if none was (the texts may not\n"
     "be Vantok cipher texts) or the texts fit the other reading of the key step's\n"
     "constants, or the input could not be read, 2 for a usage error or when no\n"
     "cipher text is left.\n";
@@ -298,6 +307,7 @@ constexpr option FindKeyOptionTable[] = {
     {"charset", required_argument, nullptr, CharsetOption}, {"top", required_argument, nullptr, 'n'},
     {"known", required_argument, nullptr, 'K'},   {"json", no_argument, nullptr, 'J'},
     {"constants", required_argument, nullptr, ConstantsOption},
+    {"jobs", required_argument, nullptr, 'j'},
     {"list-charsets", no_argument, nullptr, ListCharsetsOption},
     {"quiet", no_argument, nullptr, 'q'},         {"help", no_argument, nullptr, 'h'},
     {nullptr, 0, nullptr, 0},
@@ -330,7 +340,7 @@ int HelpCommand(int argc, char** argv) {
 std::variant<ToolOptions, int> ParseToolOptions(int argc, char** argv) {
     ToolOptions o;
     o.charset = "CP949";
-    std::optional<std::int32_t> key;
+    std::vector<std::int32_t> keys;
     ConversionOptions& options = o.conversion;
     bool null = false;
     bool csv = false;
@@ -340,10 +350,14 @@ std::variant<ToolOptions, int> ParseToolOptions(int argc, char** argv) {
     opterr = 0;
     for (int option; (option = getopt_long(argc, argv, ":k:c:t:o:ze:d:qhV", ToolOptionTable, nullptr)) != -1;) {
         switch (option) {
-            case 'k':
-                key = vantok::KeyFromText(optarg);
+            case 'k': {
+                const std::optional<std::int32_t> key = vantok::KeyFromText(optarg);
                 if (!key) return UsageError(std::string("invalid key '") + optarg + "': " + std::string(vantok::NotAKey));
+                // Keys alike in their low 16 bits act alike: the first stands for them.
+                const auto same = [&](std::int32_t k) { return (k & 0xffff) == (*key & 0xffff); };
+                if (std::none_of(keys.begin(), keys.end(), same)) keys.push_back(*key);
                 break;
+            }
             case CharsetOption:
                 o.charset = std::strcmp(optarg, "raw") == 0 ? std::nullopt : std::optional<std::string>(optarg);
                 break;
@@ -427,8 +441,12 @@ std::variant<ToolOptions, int> ParseToolOptions(int argc, char** argv) {
     if (command == "find-key") return UsageError("find-key takes its options after it: vantok find-key [OPTION...]");
     if (command != "encrypt" && command != "decrypt") return UsageError("unknown command '" + command + "'");
     o.direction = command == "encrypt" ? vantok::text::Direction::Encrypt : vantok::text::Direction::Decrypt;
-    if (!key) return UsageError("no key: give one with --key N");
-    o.key = *key;
+    if (keys.empty()) return UsageError("no key: give one with --key N");
+    if (keys.size() > 1 && o.direction == vantok::text::Direction::Encrypt) {
+        return UsageError("encrypt takes one key; decrypt takes several, and reads each record under the one that reads it as text");
+    }
+    o.key = keys.front();
+    if (keys.size() > 1) o.keys = std::move(keys);
     o.files.assign(argv + optind, argv + argc);
 
     if (o.outputPath && o.outputPath->empty()) return UsageError("an empty output file name");
@@ -469,7 +487,7 @@ std::variant<FindKeyOptions, int> ParseFindKeyOptions(int argc, char** argv) {
     const auto usageError = [](const std::string& message) { return UsageError(message, FindKeyCommandName); };
     optind = 1;
     opterr = 0;
-    for (int option; (option = getopt_long(argc, argv, ":n:qh", FindKeyOptionTable, nullptr)) != -1;) {
+    for (int option; (option = getopt_long(argc, argv, ":n:j:qh", FindKeyOptionTable, nullptr)) != -1;) {
         switch (option) {
             case CharsetOption: {
                 const auto model = vantok::TextModelNamed(optarg);
@@ -486,6 +504,14 @@ std::variant<FindKeyOptions, int> ParseFindKeyOptions(int argc, char** argv) {
                 const auto [at, error] = std::from_chars(optarg, end, o.top);
                 if (error != std::errc{} || at != end || o.top == 0 || o.top > 65536) {
                     return usageError(std::string("invalid --top '") + optarg + "': a count from 1 to 65536");
+                }
+                break;
+            }
+            case 'j': {
+                const char* end = optarg + std::strlen(optarg);
+                const auto [at, error] = std::from_chars(optarg, end, o.jobs);
+                if (error != std::errc{} || at != end || o.jobs == 0 || o.jobs > 1024) {
+                    return usageError(std::string("invalid --jobs '") + optarg + "': a count from 1 to 1024");
                 }
                 break;
             }

@@ -25,6 +25,9 @@
 struct ToolOptions {
     vantok::text::Direction direction = vantok::text::Direction::Encrypt;
     std::int32_t key = 0;
+    // decrypt --key given more than once: every key, in order, each record
+    // read under the one that reads it as text (RecordCipher::ChooseAmongKeys).
+    std::vector<std::int32_t> keys;
     vantok::KeyStep step = vantok::LibraryKeyStep;  // --constants
     std::optional<std::string> charset;     // none: raw bytes
     std::optional<std::string> encoding;    // the files' encoding; none: the locale's
@@ -44,6 +47,7 @@ struct FindKeyOptions {
     vantok::KeyStep step = vantok::LibraryKeyStep;  // --constants
     bool json = false;
     bool quiet = false;  // no progress
+    std::size_t jobs = 0;  // threads trying keys; 0: one per processor the tool may run on
     std::vector<std::string> files;
 };
 

@@ -58,19 +58,6 @@ bool ReadsOwnOutput(int in, int out) {
     return lseek(in, 0, SEEK_CUR) < output.st_size;
 }
 
-// The bytes the inputs hold, when all are regular files; nothing for
-// standard input, a pipe or a device, whose size is not known in advance.
-std::optional<std::uint64_t> InputSize(const std::vector<std::string>& files) {
-    std::uint64_t total = 0;
-    struct stat status{};
-    for (const std::string& file : files) {
-        if (file == "-" || stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-        total += static_cast<std::uint64_t>(status.st_size);
-    }
-    if (files.empty()) return std::nullopt;
-    return total;
-}
-
 int OpenInput(const std::string& name) {
     if (name == "-") return STDIN_FILENO;
     return open(name.c_str(), O_RDONLY | O_CLOEXEC);
@@ -129,6 +116,17 @@ std::optional<int> CheckRegularInputs(const std::vector<std::string>& files, Inp
 
 }  // namespace
 
+std::optional<std::uint64_t> InputSize(const std::vector<std::string>& files) {
+    std::uint64_t total = 0;
+    struct stat status{};
+    for (const std::string& file : files) {
+        if (file == "-" || stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+        total += static_cast<std::uint64_t>(status.st_size);
+    }
+    if (files.empty()) return std::nullopt;
+    return total;
+}
+
 int RunConversion(const ToolOptions& o) {
     ConversionOptions options = o.conversion;
     const std::string locale = LocaleCharset();
@@ -152,6 +150,7 @@ int RunConversion(const ToolOptions& o) {
         // Named alike, the two sets are one: texts pass as they are.
         const std::string& textCharset = o.charset && SameCharset(*o.charset, encoding) ? *o.charset : encoding;
         cipher.emplace(o.direction, o.key, textCharset, o.charset, options.mode == RecordMode::Lines, o.step);
+        if (!o.keys.empty()) cipher->ChooseAmongKeys(o.keys);
         if (options.mode == RecordMode::Csv) options.columnsInFile = ColumnsInFile(options.columns, locale, encoding);
         options.utf8 = SameCharset(encoding, "UTF-8");
         if (o.charset || o.encoding) {

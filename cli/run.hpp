@@ -6,7 +6,16 @@
 
 #include "options.hpp"
 
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
 // Returns the exit status.
 int RunConversion(const ToolOptions& options);
+
+// The bytes the inputs hold, when all are regular files; nothing for
+// standard input, a pipe or a device, whose size is not known in advance.
+std::optional<std::uint64_t> InputSize(const std::vector<std::string>& files);
 
 #endif  // VANTOK_CLI_RUN_HPP

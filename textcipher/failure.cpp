@@ -38,6 +38,15 @@ Failure ZeroByteInResult() {
     return {Failure::Kind::ZeroByte, "the result holds a zero byte, so it would be cut short (wrong key?)"};
 }
 
+Failure NoKeyReads(std::string_view charset) {
+    return {Failure::Kind::KeyUnsure, "none of the keys reads it as text in " + std::string(charset)};
+}
+
+Failure KeysReadAlike(std::int32_t a, std::int32_t b) {
+    return {Failure::Kind::KeyUnsure,
+            "keys " + std::to_string(a) + " and " + std::to_string(b) + " read it equally well"};
+}
+
 std::string ResultNotIn(std::string_view encoding) {
     return "the result is not valid " + std::string(encoding) + " (wrong key?)";
 }

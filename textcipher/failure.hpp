@@ -6,6 +6,7 @@
 #define VANTOK_TEXT_FAILURE_HPP
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,7 @@ struct Failure {
         Unconvertible,  // a character does not convert to or from the charset
         LineInText,     // a text read as a line would not decrypt to one line
         LineInResult,   // a deciphered text cannot be written as one line
+        KeyUnsure,      // of several keys, none reads a cipher text, or two read it alike
     };
     Kind kind;
     std::string message;
@@ -32,6 +34,12 @@ Failure ZeroByteIn(std::string_view what);
 
 // A deciphered text holds a zero byte.
 Failure ZeroByteInResult();
+
+// Of several keys, none reads a cipher text as plausible text in
+// `charset` ("CP949", "raw bytes"); or the keys `a` and `b` read it equally
+// well, so that neither can be chosen.
+Failure NoKeyReads(std::string_view charset);
+Failure KeysReadAlike(std::int32_t a, std::int32_t b);
 
 // A deciphered text is not text in the `encoding` it must be in.
 std::string ResultNotIn(std::string_view encoding);

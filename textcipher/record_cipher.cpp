@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 #include <iterator>
 
 #ifdef __SSE2__
@@ -86,9 +87,61 @@ bool HoldsZeroOrLineEnd(std::string_view bytes) {
 RecordCipher::RecordCipher(Direction direction, std::int32_t key, const std::string& textCharset,
                            const std::optional<std::string>& cipherCharset, bool lineBreaksEndRecords,
                            KeyStep step)
-    : direction_(direction), key_(key), step_(step), lineBreaksEndRecords_(lineBreaksEndRecords) {
+    : direction_(direction), key_(key), charsetName_(cipherCharset.value_or("raw bytes")), step_(step),
+      lineBreaksEndRecords_(lineBreaksEndRecords) {
     if (!cipherCharset || *cipherCharset == textCharset) return;
     charset_ = std::make_unique<CipherCharset>(*cipherCharset, textCharset);
+}
+
+void RecordCipher::ChooseAmongKeys(std::vector<std::int32_t> keys) {
+    const std::optional<TextModel> model = TextModelNamed(charsetName_ == "raw bytes" ? "raw" : charsetName_);
+    if (!model) {
+        throw std::runtime_error("a record is read under the key that reads it as text, and that is known for "
+                                 "CP949, EUC-KR, UTF-8 and raw bytes, not " + charsetName_);
+    }
+    model_ = *model;
+    keys_ = std::move(keys);
+    key_ = keys_.front();
+    otherPlain_.resize(keys_.size() - 1);
+}
+
+void RecordCipher::ChooseKeys(std::size_t count, BatchResults& results) {
+    failures_.clear();
+    auto failed = results.failures.begin();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (failed != results.failures.end() && failed->first == i) {
+            ++failed;
+            continue;
+        }
+        if (refused_[i]) continue;
+        const std::size_t start = results.offsets[i];
+        const std::size_t length = results.offsets[i + 1] - start;
+        // The best score, the key that gives it, and another key that gives
+        // it too (keys_.size() for none).
+        std::optional<double> best;
+        std::size_t chosen = 0;
+        std::size_t alike = keys_.size();
+        for (std::size_t k = 0; k < keys_.size(); ++k) {
+            const std::string_view plain = std::string_view(k == 0 ? results.bytes : otherPlain_[k - 1]).substr(start, length);
+            const std::optional<double> score = PlausibleScoreOf(plain, model_);
+            if (!score || (best && *score < *best)) continue;
+            if (best && *score == *best) {
+                alike = std::min(alike, k);
+                continue;
+            }
+            best = score;
+            chosen = k;
+            alike = keys_.size();
+        }
+        if (!best) {
+            failures_.emplace_back(i, NoKeyReads(charsetName_));
+        } else if (alike < keys_.size()) {
+            failures_.emplace_back(i, KeysReadAlike(keys_[chosen], keys_[alike]));
+        } else if (chosen != 0) {
+            std::memcpy(results.bytes.data() + start, otherPlain_[chosen - 1].data() + start, length);
+        }
+    }
+    MergeFailures(results.failures, failures_);
 }
 
 std::optional<Failure> RecordCipher::Run(std::string_view record, std::string& result) {
@@ -220,6 +273,14 @@ void RecordCipher::DecryptBatch(std::span<const std::string_view> records, Suspe
     refused_.resize(records.size());
     const std::size_t malformed =
         vantok::DecryptBatch(views_, static_cast<std::uint16_t>(key_), step_, results.bytes, results.offsets, refused_);
+    if (!keys_.empty()) {
+        for (std::size_t k = 1; k < keys_.size(); ++k) {
+            otherPlain_[k - 1].resize(results.bytes.size());
+            vantok::DecryptBatch(views_, static_cast<std::uint16_t>(keys_[k]), step_, otherPlain_[k - 1],
+                                 results.offsets, refused_);
+        }
+        ChooseKeys(records.size(), results);
+    }
 
     const std::string_view bytes = results.bytes;
     // Results are mostly text: when none of their bytes is a zero byte, a

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include <vantok/core/find_keys.hpp>
+
 #include "failure.hpp"
 #include "text_cipher.hpp"
 
@@ -34,6 +36,14 @@ public:
                  KeyStep step = LibraryKeyStep);
 
     bool Encrypts() const { return direction_ == Direction::Encrypt; }
+
+    // Decrypts each record under whichever of `keys` (the constructor's
+    // own key among them, or not) reads it as plausible text in the cipher
+    // character set, by key finding's measure (PlausibleScoreOf), the best
+    // score winning; a record that none reads, or that two read with the
+    // best score alike, fails. Throws std::runtime_error when key finding
+    // has no model of the cipher character set's text.
+    void ChooseAmongKeys(std::vector<std::int32_t> keys);
 
     // Converts one record into `result`. Returns nothing on success, else
     // why the record failed.
@@ -95,8 +105,18 @@ private:
     void ConvertViews(CharsetConverter& converter, Failure (*fail)(std::string why),
                       std::vector<std::pair<std::size_t, Failure>>& failures);
 
+    // With several keys, chooses each record's plain bytes among those each
+    // key gives: the first key's are in `results`, the others' in
+    // otherPlain_, at the same offsets. The chosen ones end up in `results`,
+    // and the records none reads among its failures.
+    void ChooseKeys(std::size_t count, BatchResults& results);
+
     Direction direction_;
     std::int32_t key_;
+    std::vector<std::int32_t> keys_;  // several keys to choose among; empty: key_ alone
+    TextModel model_ = TextModel::Raw;
+    std::string charsetName_;               // the cipher character set, for messages
+    std::vector<std::string> otherPlain_;   // the batch's plain bytes under keys_[1...]
     KeyStep step_;
     bool lineBreaksEndRecords_;
     std::unique_ptr<CipherCharset> charset_;  // none: bytes pass untouched

@@ -372,8 +372,8 @@ check "unknown command" test $? = 2
 "$vantok" find-key <"$work/lost" >"$work/out" 2>"$work/errors"
 check "find-key exits 0" test $? = 0
 check "find-key ranks the key first" test "$(head -n 1 "$work/out" | cut -f 1)" = 4242
-check "find-key lines are KEY, SCORE, PREVIEW" \
-    bash -c "test -s '$work/out' && ! grep -vxP '\d+\t-?\d+\.\d\d\t.*' '$work/out'"
+check "find-key lines are KEY, SCORE, PREVIEW, LINES READ" \
+    bash -c "test -s '$work/out' && ! grep -vxP '\d+\t-?\d+\.\d\d\t[^\t]*\t\d+ of 2 lines' '$work/out'"
 best=$(head -n 1 "$work/out" | cut -f 1)
 check "the key decrypts to the preview" test \
     "$("$vantok" decrypt --key "$best" <"$work/lost" | head -n 1)" = "$(head -n 1 "$work/out" | cut -f 3)"
@@ -391,7 +391,7 @@ assert result["keys"][0]["preview"].startswith("고객")' "$work/json"
 # r 6, d 4, e 6, r 6, space 6, four digits 3 each, space 6, s 6, h 6, i 6,
 # p 4, p 4, e 6, d 4 make 85 over 18 bytes, 2.36.
 "$vantok" encrypt -k 4242 -t "Order 1234 shipped" >"$work/scored"
-check "find-key's score of a known text" test "$("$vantok" find-key "$work/scored")" = $'4242\t2.36\tOrder 1234 shipped'
+check "find-key's score of a known text" test "$("$vantok" find-key "$work/scored")" = $'4242\t2.36\tOrder 1234 shipped\t1 of 1 line'
 "$vantok" find-key --json "$work/scored" >"$work/json"
 check "find-key --json's score of a known text" python3 -c '
 import json, sys

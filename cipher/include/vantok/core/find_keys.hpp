@@ -1,18 +1,21 @@
 // Finding the key of cipher texts whose key is lost. The key has 16 bits, so
-// every key from 0 to 65535 is tried on every text, and the keys are ranked
-// by how much the plain bytes each gives look like text in a character set:
-// valid multi-byte sequences, printable characters, no control bytes, and
-// common characters (frequent Hangul syllables, frequent English letters)
-// weighing more than rare ones. That anyone can do this is why the format
-// must never protect new secrets.
+// every key from 0 to 65535 can be tried, and keys are ranked by how many of
+// the texts each reads as plausible text in a character set: valid
+// multi-byte sequences, printable characters, no control bytes, and common
+// characters (frequent Hangul syllables, frequent English letters) weighing
+// more than rare ones. That anyone can do this is why the format must never
+// protect new secrets.
 //
-// How: an all-keys scan per instruction set (key_scan.hpp) deciphers the
-// longest text under all 65536 keys side by side and drops a key as soon as
-// its plain bytes hold control bytes or bytes the character set never uses;
-// every other text is deciphered under the keys left alone, which drops the
-// same keys the all-keys scan of that text would, and the few keys left at
-// the end are scored byte by byte with the full text model here. Every path
-// ranks alike; the scalar one is the reference.
+// How: repeated texts are searched once and counted as often as they occur.
+// An all-keys scan per instruction set (key_scan.hpp) deciphers one text
+// under all 65536 keys side by side and drops a key as soon as its plain
+// bytes hold control bytes or bytes the character set never uses; the keys
+// it leaves that read the text plausibly become candidates. The first few
+// texts are scanned so, and after them each text that no candidate reads
+// (a stray line, a line under another key), up to a budget of scans; every
+// text is then tried under the candidates alone, which costs a few bytes for
+// a key that does not read it. Every path ranks alike; the scalar one is the
+// reference.
 //
 // None of this is exported from libVantok.so: it is part of the internal
 // core, linked into the vantok tool and available to other front ends.
@@ -49,26 +52,57 @@ std::optional<TextModel> TextModelNamed(std::string_view name);
 // One key and what it gives.
 struct FoundKey {
     std::uint16_t key;
-    // The mean score per plain byte over all texts: higher is more
-    // plausible. Text in the character set scores about 3 to 4, random bytes
-    // below 0; keys scoring under PlausibleScore are never returned.
+    // The mean score per plain byte over the texts the key reads: higher is
+    // more plausible. Text in the character set scores about 3 to 4, random
+    // bytes below 0.
     double score;
-    // The first cipher text deciphered under `key`: its plain bytes.
+    // The first text (in the caller's order) the key reads, deciphered: its
+    // plain bytes, at most KeySearchOptions::plainBytes of them.
     std::string plain;
+    // How many of the texts the key reads, each repeat of a text counted.
+    std::uint64_t texts = 0;
 };
 
+// A key reads a text when the text's plain bytes under it pass the all-keys
+// scan (no control byte, no byte the character set never uses, beyond what
+// the scan forgives) and score at least PlausibleScore per byte.
 inline constexpr double PlausibleScore = 1.5;
+
+// A key is listed when it reads at least this share of the texts, and at
+// least two of them when any key reads two.
+inline constexpr double ListedShare = 0.05;
+
+// The score per byte of plain bytes under a model when a key that gives
+// them reads them (see PlausibleScore); nothing when it does not. The one
+// measure of "plausible" that key finding and deciphering under several
+// keys share.
+std::optional<double> PlausibleScoreOf(std::string_view plain, TextModel model);
+
+// A distinct cipher text (as bytes) and how many times it occurs.
+struct CountedText {
+    std::string_view bytes;
+    std::uint64_t count = 1;
+};
 
 struct KeySearchOptions {
     TextModel model = TextModel::Cp949;
     std::size_t top = 5;
+    // FoundKey::plain is cut after this many bytes.
+    std::size_t plainBytes = static_cast<std::size_t>(-1);
     KeyStep step = LibraryKeyStep;
+    // Threads that try keys on texts at once; the result is the same for
+    // any number.
+    std::size_t threads = 1;
     // The all-keys scan's instruction set; the fastest one by default.
     std::optional<Path> path;
     // Asked between pieces of the search, at most every few milliseconds;
     // when it returns true the search stops by throwing KeySearchInterrupted.
     // It runs on the searching thread.
     std::function<bool()> interrupted;
+    // Told on the searching thread, after each piece of the search, how
+    // many distinct texts have been tried so far and their bytes, and (0, 0)
+    // as each search begins (SearchKeys runs two under the library's step).
+    std::function<void(std::uint64_t texts, std::uint64_t bytes)> progress;
 };
 
 // What a search throws when its `interrupted` asks it to stop.
@@ -76,13 +110,23 @@ struct KeySearchInterrupted : std::exception {
     const char* what() const noexcept override { return "the key search was interrupted"; }
 };
 
-// Keys for cipher texts given as bytes (already Base64-decoded), all taken
-// to share one key: at most `top` keys whose plain bytes are plausible text,
-// best first (highest score, then the lowest key). Empty when no key gives
-// plausible text. Empty texts count for nothing; with no text at all the
-// result is empty.
+// The keys that read cipher texts given as bytes (already Base64-decoded),
+// which may have been made under one key or several: at most `top` of the
+// keys that read a listed share of the texts (ListedShare), best first (the
+// most texts read, then the highest score, then the lowest key). Empty when
+// no key reads enough of them. Empty texts count for nothing; with no text
+// at all the result is empty.
 std::vector<FoundKey> RankKeys(std::span<const std::string> cipherBytes,
                                const KeySearchOptions& options);
+
+// RankKeys over distinct texts with their counts, as if each occurred
+// `count` times, and which of them (indexes into `texts`) no listed key
+// reads. The time grows with the distinct texts, not with their counts.
+struct KeyRanking {
+    std::vector<FoundKey> keys;
+    std::vector<std::size_t> unread;
+};
+KeyRanking RankCountedKeys(std::span<const CountedText> texts, const KeySearchOptions& options);
 
 // The keys under which `cipherBytes` starts with the plain bytes `known`,
 // in ascending order; the first plain byte alone fixes the register's high
@@ -93,14 +137,16 @@ std::vector<FoundKey> KeysWithPrefix(std::string_view cipherBytes, std::string_v
                                      std::span<const std::string> scoredTexts, TextModel model,
                                      KeyStep step = LibraryKeyStep);
 
-// What `vantok find-key` reports: the ranked keys of the options' step, and,
-// when that is the library's step, the best key of the decimal reading
-// (DecimalKeyStep) when that key is plausible and clearly better than the
-// best of the library's step, the sign that the texts were made with the
-// other constants.
+// What `vantok find-key` reports: the ranked keys of the options' step and
+// the texts (indexes) none of them reads, and, when that step is the
+// library's, the best key of the decimal reading (DecimalKeyStep) when it
+// reads more texts than the best of the library's step, or as many and
+// scores clearly better: the sign that the texts were made with the other
+// constants.
 struct KeySearch {
     std::vector<FoundKey> keys;
     std::optional<FoundKey> decimalReading;
+    std::vector<std::size_t> unread;
 };
 
 // A decimal-reading key must beat the library's best by this much score
@@ -108,6 +154,7 @@ struct KeySearch {
 inline constexpr double ClearlyBetterMargin = 1.0;
 
 KeySearch SearchKeys(std::span<const std::string> cipherBytes, const KeySearchOptions& options);
+KeySearch SearchKeys(std::span<const CountedText> texts, const KeySearchOptions& options);
 
 // What `vantok find-key --known` reports: the keys under which the first
 // text starts with `known` (KeysWithPrefix, scored over all texts), at most

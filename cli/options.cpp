@@ -11,6 +11,7 @@
 #include <vantok/core/key_step.hpp>
 
 #include "charset_list.hpp"
+#include "column_list.hpp"
 #include "usage.hpp"
 #include "vantok_version.h"
 
@@ -189,14 +190,6 @@ constexpr const char* FindKeyUsage =
     "constants, or the input could not be read, 2 for a usage error or when no\n"
     "cipher text is left.\n";
 
-// A column number from 1, or nothing when `text` is not one.
-std::optional<std::size_t> ParseColumnNumber(std::string_view text) {
-    std::size_t number = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    if (text.empty() || error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-    return number;
-}
-
 // The help of encrypt or decrypt.
 std::string ConversionUsage(std::string_view command) {
     std::string text = "Usage: vantok " + std::string(command) + " --key N [OPTION...] [FILE...]\n\n";
@@ -227,44 +220,6 @@ enum {
     ConstantsOption,
     ListCharsetsOption,
 };
-
-// The widest range --columns takes: a range is converted column by column,
-// and a wider one names columns no file has.
-constexpr std::size_t WidestColumnRange = 65536;
-
-// Adds the columns of a --columns list to `columns`, each number of a range
-// on its own. Returns what is wrong with the list, if anything.
-std::optional<std::string> AddColumnList(std::string_view list, std::vector<std::string>& columns) {
-    const auto digits = [](std::string_view text) {
-        return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
-    };
-    for (std::size_t at = 0;;) {
-        const std::size_t comma = std::min(list.find(',', at), list.size());
-        const std::string item(list.substr(at, comma - at));
-        if (item.empty()) return "an empty item in the column list '" + std::string(list) + "'";
-        const std::size_t dash = item.find('-');
-        const std::string_view from = std::string_view(item).substr(0, dash);
-        const std::string_view to = dash == std::string::npos ? "" : std::string_view(item).substr(dash + 1);
-        if (digits(from) && digits(to)) {
-            const auto first = ParseColumnNumber(from);
-            const auto last = ParseColumnNumber(to);
-            if (!first || !last) return "column range '" + item + "' is too large";
-            if (*first == 0) return "column numbers start at 1, in the range '" + item + "'";
-            if (*first > *last) {
-                return "column range '" + item + "' runs backwards; write it " + std::string(to) + "-" +
-                       std::string(from);
-            }
-            if (*last - *first >= WidestColumnRange) {
-                return "column range '" + item + "' spans more than " + std::to_string(WidestColumnRange) + " columns";
-            }
-            for (std::size_t column = *first; column <= *last; ++column) columns.push_back(std::to_string(column));
-        } else {
-            columns.push_back(item);
-        }
-        if (comma == list.size()) return std::nullopt;
-        at = comma + 1;
-    }
-}
 
 // The byte --delimiter names: one byte, or "\t" for a tab; not a quote or a
 // line break, which mean something else in CSV.
@@ -460,16 +415,7 @@ std::variant<ToolOptions, int> ParseToolOptions(int argc, char** argv) {
         options.mode = RecordMode::Csv;
         if (options.columns.empty()) return UsageError("--csv needs at least one --column");
         if (!o.texts.empty()) return UsageError("--text cannot be used with --csv");
-        for (const std::string& column : options.columns) {
-            const auto number = ParseColumnNumber(column);
-            if (number == 0) return UsageError("column numbers start at 1");
-            const bool digits = !column.empty() && column.find_first_not_of("0123456789") == std::string::npos;
-            if (digits && !number) return UsageError("column number '" + column + "' is too large");
-            if (!number && !options.header) {
-                return UsageError("column '" + column + "': with --no-header, columns are given by number");
-            }
-            if (column.empty()) return UsageError("an empty column name");
-        }
+        if (auto problem = ColumnsProblem(options.columns, options.header)) return UsageError(*problem);
     } else {
         if (columnsGiven == "-c/--columns") {
             return UsageError("-c/--columns needs --csv; the character set is given with --charset");

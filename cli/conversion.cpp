@@ -8,7 +8,8 @@ Conversion::Conversion(vantok::text::RecordCipher& cipher, Output& output, Conve
                        Progress& progress)
     : options_(std::move(options)),
       report_(options_),
-      context_{cipher, output, options_, progress, report_, nullptr, std::nullopt},
+      jobs_(cipher),
+      context_{jobs_, output, options_, progress, report_, nullptr, std::nullopt},
       lines_(context_),
       csv_(context_) {}
 

@@ -8,9 +8,12 @@
 #define VANTOK_CLI_CONVERSION_HPP
 
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "cipher_jobs.hpp"
 #include "conversion_context.hpp"
 #include "conversion_options.hpp"
 #include "csv_conversion.hpp"
@@ -37,6 +40,11 @@ public:
     // the cipher's character set is the same set, results are written as
     // they are, not converted, and this tells a wrong key's bytes from text.
     void CheckResults(const std::string& encoding) { context_.resultCheck.emplace(encoding); }
+    // Converts each batch of records in `jobs` parts side by side, on
+    // ciphers that `make` makes like the run's own (CipherJobs).
+    void UseJobs(std::size_t jobs, const std::function<std::unique_ptr<vantok::text::RecordCipher>()>& make) {
+        jobs_.UseJobs(jobs, make);
+    }
 
     // Converts a text given on the command line, the `number`th of them.
     void Text(std::string_view text, std::size_t number) { lines_.Text(text, number); }
@@ -62,6 +70,7 @@ public:
 private:
     const ConversionOptions options_;
     FailureReport report_;
+    CipherJobs jobs_;
     ConversionContext context_;
     LineConversion lines_;
     CsvConversion csv_;

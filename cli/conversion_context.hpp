@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "cipher_jobs.hpp"
 #include "conversion_options.hpp"
 #include "failure.hpp"
 #include "failure_report.hpp"
@@ -23,7 +24,7 @@
 struct StoppedBeforeRead {};
 
 struct ConversionContext {
-    vantok::text::RecordCipher& cipher;
+    CipherJobs& cipher;
     Output& output;
     const ConversionOptions& options;
     Progress& progress;

@@ -101,6 +101,9 @@ constexpr const char* ConversionUsageBody =
     "                         read them as the decimal numbers %DECIMAL%\n"
     "  -o, --output FILE      write to FILE instead of standard output (see below);\n"
     "                         \"-\" is standard output\n"
+    "  -j, --jobs N           convert on N threads (default: one per processor the\n"
+    "                         tool may run on); the output, the messages and the\n"
+    "                         exit status are the same for any N\n"
     "  -q, --quiet            show no progress (shown on standard error when it is a\n"
     "                         terminal and a run lasts more than a second)\n"
     "      --list-charsets    list the character sets --charset takes (\"raw\" and\n"
@@ -242,6 +245,14 @@ std::optional<int> ReadConstants(const char* name, vantok::KeyStep& step, std::s
     return std::nullopt;
 }
 
+// --jobs' count, read into `jobs`; false when it is not one.
+constexpr const char* JobsRange = "a count from 1 to 1024";
+bool ReadJobs(const char* text, std::size_t& jobs) {
+    const char* end = text + std::strlen(text);
+    const auto [at, error] = std::from_chars(text, end, jobs);
+    return error == std::errc{} && at == end && jobs != 0 && jobs <= 1024;
+}
+
 constexpr option ToolOptionTable[] = {
     {"key", required_argument, nullptr, 'k'},      {"charset", required_argument, nullptr, CharsetOption},
     {"text", required_argument, nullptr, 't'},     {"output", required_argument, nullptr, 'o'},
@@ -254,6 +265,7 @@ constexpr option ToolOptionTable[] = {
     {"tabs", no_argument, nullptr, TabsOption},    {"keep-failed", no_argument, nullptr, KeepFailedOption},
     {"constants", required_argument, nullptr, ConstantsOption},
     {"list-charsets", no_argument, nullptr, ListCharsetsOption},
+    {"jobs", required_argument, nullptr, 'j'},
     {"quiet", no_argument, nullptr, 'q'},          {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},        {nullptr, 0, nullptr, 0},
 };
@@ -303,7 +315,7 @@ std::variant<ToolOptions, int> ParseToolOptions(int argc, char** argv) {
     std::optional<std::string> delimiterGiven;  // --delimiter or --tabs, as given
     bool help = false;
     opterr = 0;
-    for (int option; (option = getopt_long(argc, argv, ":k:c:t:o:ze:d:qhV", ToolOptionTable, nullptr)) != -1;) {
+    for (int option; (option = getopt_long(argc, argv, ":k:c:t:o:ze:d:j:qhV", ToolOptionTable, nullptr)) != -1;) {
         switch (option) {
             case 'k': {
                 const std::optional<std::int32_t> key = vantok::KeyFromText(optarg);
@@ -367,6 +379,11 @@ std::variant<ToolOptions, int> ParseToolOptions(int argc, char** argv) {
                 break;
             case 'q':
                 o.quiet = true;
+                break;
+            case 'j':
+                if (!ReadJobs(optarg, o.jobs)) {
+                    return UsageError(std::string("invalid --jobs '") + optarg + "': " + JobsRange);
+                }
                 break;
             case ConstantsOption:
                 if (const auto error = ReadConstants(optarg, o.step, ToolCommand)) return *error;
@@ -453,14 +470,11 @@ std::variant<FindKeyOptions, int> ParseFindKeyOptions(int argc, char** argv) {
                 }
                 break;
             }
-            case 'j': {
-                const char* end = optarg + std::strlen(optarg);
-                const auto [at, error] = std::from_chars(optarg, end, o.jobs);
-                if (error != std::errc{} || at != end || o.jobs == 0 || o.jobs > 1024) {
-                    return usageError(std::string("invalid --jobs '") + optarg + "': a count from 1 to 1024");
+            case 'j':
+                if (!ReadJobs(optarg, o.jobs)) {
+                    return usageError(std::string("invalid --jobs '") + optarg + "': " + JobsRange);
                 }
                 break;
-            }
             case 'K':
                 o.known = optarg;
                 break;

@@ -11,6 +11,7 @@
 #include <vantok/core/key_step.hpp>
 
 #include "charset_list.hpp"
+#include "column_list.hpp"
 #include "usage.hpp"
 #include "vantok_version.h"
 
@@ -100,6 +101,9 @@ constexpr const char* ConversionUsageBody =
     "                         read them as the decimal numbers %DECIMAL%\n"
     "  -o, --output FILE      write to FILE instead of standard output (see below);\n"
     "                         \"-\" is standard output\n"
+    "  -j, --jobs N           convert on N threads (default: one per processor the\n"
+    "                         tool may run on); the output, the messages and the\n"
+    "                         exit status are the same for any N\n"
     "  -q, --quiet            show no progress (shown on standard error when it is a\n"
     "                         terminal and a run lasts more than a second)\n"
     "      --list-charsets    list the character sets --charset takes (\"raw\" and\n"
@@ -189,14 +193,6 @@ constexpr const char* FindKeyUsage =
     "constants, or the input could not be read, 2 for a usage error or when no\n"
     "cipher text is left.\n";
 
-// A column number from 1, or nothing when `text` is not one.
-std::optional<std::size_t> ParseColumnNumber(std::string_view text) {
-    std::size_t number = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    if (text.empty() || error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-    return number;
-}
-
 // The help of encrypt or decrypt.
 std::string ConversionUsage(std::string_view command) {
     std::string text = "Usage: vantok " + std::string(command) + " --key N [OPTION...] [FILE...]\n\n";
@@ -228,44 +224,6 @@ enum {
     ListCharsetsOption,
 };
 
-// The widest range --columns takes: a range is converted column by column,
-// and a wider one names columns no file has.
-constexpr std::size_t WidestColumnRange = 65536;
-
-// Adds the columns of a --columns list to `columns`, each number of a range
-// on its own. Returns what is wrong with the list, if anything.
-std::optional<std::string> AddColumnList(std::string_view list, std::vector<std::string>& columns) {
-    const auto digits = [](std::string_view text) {
-        return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
-    };
-    for (std::size_t at = 0;;) {
-        const std::size_t comma = std::min(list.find(',', at), list.size());
-        const std::string item(list.substr(at, comma - at));
-        if (item.empty()) return "an empty item in the column list '" + std::string(list) + "'";
-        const std::size_t dash = item.find('-');
-        const std::string_view from = std::string_view(item).substr(0, dash);
-        const std::string_view to = dash == std::string::npos ? "" : std::string_view(item).substr(dash + 1);
-        if (digits(from) && digits(to)) {
-            const auto first = ParseColumnNumber(from);
-            const auto last = ParseColumnNumber(to);
-            if (!first || !last) return "column range '" + item + "' is too large";
-            if (*first == 0) return "column numbers start at 1, in the range '" + item + "'";
-            if (*first > *last) {
-                return "column range '" + item + "' runs backwards; write it " + std::string(to) + "-" +
-                       std::string(from);
-            }
-            if (*last - *first >= WidestColumnRange) {
-                return "column range '" + item + "' spans more than " + std::to_string(WidestColumnRange) + " columns";
-            }
-            for (std::size_t column = *first; column <= *last; ++column) columns.push_back(std::to_string(column));
-        } else {
-            columns.push_back(item);
-        }
-        if (comma == list.size()) return std::nullopt;
-        at = comma + 1;
-    }
-}
-
 // The byte --delimiter names: one byte, or "\t" for a tab; not a quote or a
 // line break, which mean something else in CSV.
 std::optional<char> ParseDelimiter(std::string_view text) {
@@ -287,6 +245,14 @@ std::optional<int> ReadConstants(const char* name, vantok::KeyStep& step, std::s
     return std::nullopt;
 }
 
+// --jobs' count, read into `jobs`; false when it is not one.
+constexpr const char* JobsRange = "a count from 1 to 1024";
+bool ReadJobs(const char* text, std::size_t& jobs) {
+    const char* end = text + std::strlen(text);
+    const auto [at, error] = std::from_chars(text, end, jobs);
+    return error == std::errc{} && at == end && jobs != 0 && jobs <= 1024;
+}
+
 constexpr option ToolOptionTable[] = {
     {"key", required_argument, nullptr, 'k'},      {"charset", required_argument, nullptr, CharsetOption},
     {"text", required_argument, nullptr, 't'},     {"output", required_argument, nullptr, 'o'},
@@ -299,6 +265,7 @@ constexpr option ToolOptionTable[] = {
     {"tabs", no_argument, nullptr, TabsOption},    {"keep-failed", no_argument, nullptr, KeepFailedOption},
     {"constants", required_argument, nullptr, ConstantsOption},
     {"list-charsets", no_argument, nullptr, ListCharsetsOption},
+    {"jobs", required_argument, nullptr, 'j'},
     {"quiet", no_argument, nullptr, 'q'},          {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},        {nullptr, 0, nullptr, 0},
 };
@@ -348,7 +315,7 @@ std::variant<ToolOptions, int> ParseToolOptions(int argc, char** argv) {
     std::optional<std::string> delimiterGiven;  // --delimiter or --tabs, as given
     bool help = false;
     opterr = 0;
-    for (int option; (option = getopt_long(argc, argv, ":k:c:t:o:ze:d:qhV", ToolOptionTable, nullptr)) != -1;) {
+    for (int option; (option = getopt_long(argc, argv, ":k:c:t:o:ze:d:j:qhV", ToolOptionTable, nullptr)) != -1;) {
         switch (option) {
             case 'k': {
                 const std::optional<std::int32_t> key = vantok::KeyFromText(optarg);
@@ -413,6 +380,11 @@ std::variant<ToolOptions, int> ParseToolOptions(int argc, char** argv) {
             case 'q':
                 o.quiet = true;
                 break;
+            case 'j':
+                if (!ReadJobs(optarg, o.jobs)) {
+                    return UsageError(std::string("invalid --jobs '") + optarg + "': " + JobsRange);
+                }
+                break;
             case ConstantsOption:
                 if (const auto error = ReadConstants(optarg, o.step, ToolCommand)) return *error;
                 break;
@@ -460,16 +432,7 @@ std::variant<ToolOptions, int> ParseToolOptions(int argc, char** argv) {
         options.mode = RecordMode::Csv;
         if (options.columns.empty()) return UsageError("--csv needs at least one --column");
         if (!o.texts.empty()) return UsageError("--text cannot be used with --csv");
-        for (const std::string& column : options.columns) {
-            const auto number = ParseColumnNumber(column);
-            if (number == 0) return UsageError("column numbers start at 1");
-            const bool digits = !column.empty() && column.find_first_not_of("0123456789") == std::string::npos;
-            if (digits && !number) return UsageError("column number '" + column + "' is too large");
-            if (!number && !options.header) {
-                return UsageError("column '" + column + "': with --no-header, columns are given by number");
-            }
-            if (column.empty()) return UsageError("an empty column name");
-        }
+        if (auto problem = ColumnsProblem(options.columns, options.header)) return UsageError(*problem);
     } else {
         if (columnsGiven == "-c/--columns") {
             return UsageError("-c/--columns needs --csv; the character set is given with --charset");
@@ -507,14 +470,11 @@ std::variant<FindKeyOptions, int> ParseFindKeyOptions(int argc, char** argv) {
                 }
                 break;
             }
-            case 'j': {
-                const char* end = optarg + std::strlen(optarg);
-                const auto [at, error] = std::from_chars(optarg, end, o.jobs);
-                if (error != std::errc{} || at != end || o.jobs == 0 || o.jobs > 1024) {
-                    return usageError(std::string("invalid --jobs '") + optarg + "': a count from 1 to 1024");
+            case 'j':
+                if (!ReadJobs(optarg, o.jobs)) {
+                    return usageError(std::string("invalid --jobs '") + optarg + "': " + JobsRange);
                 }
                 break;
-            }
             case 'K':
                 o.known = optarg;
                 break;

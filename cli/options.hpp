@@ -35,6 +35,7 @@ struct ToolOptions {
     std::optional<std::string> outputPath;  // none: standard output
     ConversionOptions conversion;
     bool quiet = false;  // no progress
+    std::size_t jobs = 0;  // threads converting batches; 0: one per processor the tool may run on
     std::vector<std::string> files;
 };
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -22,6 +23,7 @@
 #include "locale_charset.hpp"
 #include "output.hpp"
 #include "output_target.hpp"
+#include "processors.hpp"
 #include "progress.hpp"
 #include "record_cipher.hpp"
 #include "text_check.hpp"
@@ -131,7 +133,16 @@ int RunConversion(const ToolOptions& o) {
     ConversionOptions options = o.conversion;
     const std::string locale = LocaleCharset();
     const std::string encoding = o.encoding.value_or(locale);
-    std::optional<vantok::text::RecordCipher> cipher;
+    std::unique_ptr<vantok::text::RecordCipher> cipher;
+    // A cipher for the run: one for its own thread, and one for each further
+    // job (--jobs).
+    std::string textCharset;
+    const auto makeCipher = [&] {
+        auto made = std::make_unique<vantok::text::RecordCipher>(o.direction, o.key, textCharset, o.charset,
+                                                                 options.mode == RecordMode::Lines, o.step);
+        if (!o.keys.empty()) made->ChooseAmongKeys(o.keys);
+        return made;
+    };
     // Inputs are checked against the files' encoding, unless the texts are
     // raw bytes and no encoding was named.
     std::optional<InputCheck> check;
@@ -148,9 +159,8 @@ int RunConversion(const ToolOptions& o) {
             }
         }
         // Named alike, the two sets are one: texts pass as they are.
-        const std::string& textCharset = o.charset && SameCharset(*o.charset, encoding) ? *o.charset : encoding;
-        cipher.emplace(o.direction, o.key, textCharset, o.charset, options.mode == RecordMode::Lines, o.step);
-        if (!o.keys.empty()) cipher->ChooseAmongKeys(o.keys);
+        textCharset = o.charset && SameCharset(*o.charset, encoding) ? *o.charset : encoding;
+        cipher = makeCipher();
         if (options.mode == RecordMode::Csv) options.columnsInFile = ColumnsInFile(options.columns, locale, encoding);
         options.utf8 = SameCharset(encoding, "UTF-8");
         if (o.charset || o.encoding) {
@@ -217,6 +227,7 @@ int RunConversion(const ToolOptions& o) {
     progress.SetTotal(InputSize(o.files));
     Conversion conversion(*cipher, output, options, progress);
     if (check) conversion.CheckInputs(&*check);
+    if (const std::size_t jobs = o.jobs != 0 ? o.jobs : Processors(); jobs > 1) conversion.UseJobs(jobs, makeCipher);
     // Deciphered bytes written as they are, in the cipher's own set or raw
     // into files of a named encoding, are checked against the files'.
     const bool written = o.charset ? SameCharset(*o.charset, encoding) : o.encoding.has_value();

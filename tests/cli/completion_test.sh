@@ -49,6 +49,9 @@ help's commands#find-key#help f
 decrypt's options#--csv|--column|--charset#decrypt --c
 more of decrypt's options#--output|--quiet|--null|--strict#decrypt --
 find-key's options#--known|--json#find-key --
+encrypt's thread count#--jobs#encrypt --j
+decrypt's thread count#--jobs#decrypt --j
+find-key's thread count#--jobs#find-key --j
 charsets from iconv#CP949#encrypt --charset CP9
 charsets from iconv#UTF-8#encrypt --charset UTF-
 raw bytes#raw#decrypt --charset r
@@ -59,6 +62,15 @@ find-key's raw bytes#raw#find-key --charset r
 CASES
 check "file names" offers "$work/export.csv" decrypt --csv "$work/exp"
 check "no options of other commands" bash -c "! grep -qx -- '--json' <<<'$(complete_line decrypt --)'"
+
+# Every long option a command's help lists in its option lines is offered.
+help_options() {  # command: its long options, as its help lists them
+    vantok "$1" --help | sed -nE 's/^ +(-[[:alnum:]], )?(--[[:alnum:]-]+).*/\2/p'
+}
+for command in encrypt decrypt find-key; do
+    check "$command's options from its help" \
+        offers "$(help_options "$command" | paste -sd '|')" "$command" --
+done
 
 # Each option once, whatever the help's text says about it.
 for command in encrypt decrypt find-key; do

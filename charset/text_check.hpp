@@ -5,6 +5,9 @@
 // of the path in use where it has one (kernels.hpp); the sets the conversion tables cover (code page 949,
 // EUC-KR, single-byte sets) by those tables (sequence_check.hpp); any other
 // set by converting to UTF-8 through iconv and seeing where that stops.
+// Where the vector check finds a block at fault, and where there is no
+// vector check, the strict reader finds the exact byte, 8 ASCII bytes at a
+// time.
 #ifndef CHARSET_TEXT_CHECK_HPP
 #define CHARSET_TEXT_CHECK_HPP
 

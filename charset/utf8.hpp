@@ -1,7 +1,9 @@
 // UTF-8, read strictly, where iconv does not: glibc's UTF-8 decoder takes
 // sequences past U+10FFFF (F4 90 80 80) and five- and six-byte forms. The
-// one reading of UTF-8 for every part: the checks on texts here, and key
-// finding's scoring of plain bytes as UTF-8 text.
+// strict reading, for the checks on texts here and key finding's scoring of
+// plain bytes as UTF-8 text. The table conversions read UTF-8 as glibc does
+// instead (CodePage::DecodeUtf8, code_page.hpp), so that they convert
+// exactly what iconv would.
 #ifndef CHARSET_UTF8_HPP
 #define CHARSET_UTF8_HPP
 
